@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, only those that are missing,
+# so that a second run costs nothing. Sourced or run by main.sh and test.sh.
+set -euo pipefail
+
+BRIMLINE_PACKAGES=(
+    build-essential cmake git pkg-config
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    clang-format
+    juce-modules-source juce-tools
+    xvfb xauth x11-utils fonts-dejavu-core
+)
+
+missing=()
+for pkg in "${BRIMLINE_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$pkg")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    SUDO=""
+    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -q
+    $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+else
+    echo "setup: all packages present"
+fi

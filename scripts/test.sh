@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Sets the machine up and runs every test: formatting, the Release tree, the
+# library under AddressSanitizer + UndefinedBehaviorSanitizer, and the
+# hand-over tests under ThreadSanitizer.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+"$BRIMLINE_ROOT/scripts/setup.sh"
+cd "$BRIMLINE_ROOT"
+
+echo "== format"
+git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -v '^tools/.*/generated/' |
+    xargs -r clang-format --dry-run --Werror
+
+echo "== release tree"
+configure_tree build -DCMAKE_BUILD_TYPE=Release
+build_tree build
+(cd build && ctest -j "$BRIMLINE_JOBS" --output-on-failure --timeout 600)
+
+SAN_ARGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DBRIMLINE_PLUGIN=OFF -DBRIMLINE_BENCH=OFF)
+
+echo "== library under address and undefined-behaviour sanitizers"
+configure_tree build-asan "${SAN_ARGS[@]}" -DBRIMLINE_SANITIZE=address,undefined
+build_tree build-asan
+(cd build-asan && ctest -j "$BRIMLINE_JOBS" --output-on-failure --timeout 900)
+
+if compgen -G "tests/concurrency/*.cpp" >/dev/null; then
+    echo "== hand-over tests under thread sanitizer"
+    configure_tree build-tsan "${SAN_ARGS[@]}" -DBRIMLINE_SANITIZE=thread
+    build_tree build-tsan --target concurrency_tests
+    (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        ctest -j "$BRIMLINE_JOBS" -L concurrency --output-on-failure --timeout 900)
+fi
+
+echo "test: all passed"
