@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cfloat>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 const char white_chars[] = " \t\n\r";
 const char digits[] = "0123456789";
@@ -18,6 +18,18 @@ namespace
 {
 const char kSpaceTab[] = " \t";
 const char kQuote[] = "\"";
+
+// Saturates rather than wrapping a value the narrower type cannot hold.
+template <typename T>
+bool StoreNarrowed(bool ok, long l, T* v)
+{
+    if (!ok)
+        return false;
+    const long lo = std::numeric_limits<T>::min();
+    const long hi = std::numeric_limits<T>::max();
+    *v = static_cast<T>(l < lo ? lo : (l > hi ? hi : l));
+    return true;
+}
 
 // A null text reads as the empty text.
 const char* Text(const char** p)
@@ -235,19 +247,15 @@ bool Toke::toke_long(const char** p, long* v)
 bool Toke::toke_int(const char** p, int* v)
 {
     long l = 0;
-    if (!toke_long(p, &l))
-        return false;
-    *v = static_cast<int>(l < INT_MIN ? INT_MIN : (l > INT_MAX ? INT_MAX : l));
-    return true;
+    const bool ok = toke_long(p, &l);
+    return StoreNarrowed(ok, l, v);
 }
 
 bool Toke::toke_short(const char** p, short* v)
 {
     long l = 0;
-    if (!toke_long(p, &l))
-        return false;
-    *v = static_cast<short>(l < SHRT_MIN ? SHRT_MIN : (l > SHRT_MAX ? SHRT_MAX : l));
-    return true;
+    const bool ok = toke_long(p, &l);
+    return StoreNarrowed(ok, l, v);
 }
 
 bool Toke::toke_hex(const char** p, long* v)

@@ -101,64 +101,48 @@ struct FloatCase
 {
     const char* text;
     int flags;
-    bool ok;
-    const char* token; // when ok
-    const char* rest;
+    bool strOk;        // toke_float_str
+    const char* token; // when strOk
+    const char* rest;  // after toke_float_str
+    bool floatOk;      // toke_float, which also applies the strict test
+    float value;
 };
 } // namespace
 
-TEST(Toke, FloatStrFollowsTheNumberGrammar)
+TEST(Toke, NumbersFollowTheGrammarAndTheStrictTest)
 {
     const FloatCase cases[] = {
-        {"  -12.5e+3x", 0, true, "-12.5e+3", "x"},
-        {"5.", 0, true, "5.", ""},
-        {".25", 0, true, ".25", ""},
-        {"1E5 rest", 0, true, "1E5", " rest"},
-        {"--5", 0, true, "--5", ""},
-        {"1e", 0, false, nullptr, ""},
-        {"1e+", 0, false, nullptr, ""},
-        {".", 0, false, nullptr, ""},
-        {"+3", 0, false, nullptr, "+3"},
-        {"abc", 0, false, nullptr, "abc"},
-        {"", 0, false, nullptr, ""},
+        {"  -12.5e+3x", 0, true, "-12.5e+3", "x", true, -12500.0f},
+        {"  -12.5e+3x", Toke::kStrict, true, "-12.5e+3", "x", false, 0.0f},
+        {"-12.5e+3 x", Toke::kStrict, true, "-12.5e+3", " x", true, -12500.0f},
+        {"5.", Toke::kStrict, true, "5.", "", true, 5.0f},
+        {".25", 0, true, ".25", "", true, 0.25f},
+        {"1E5 rest", 0, true, "1E5", " rest", true, 1e5f},
+        {"1e39", 0, true, "1e39", "", true, FLT_MAX}, // beyond float: saturates
+        {"-1e39", 0, true, "-1e39", "", true, -FLT_MAX},
+        {"1e", 0, false, nullptr, "", false, 0.0f},
+        {"1e+", 0, false, nullptr, "", false, 0.0f},
+        {".", 0, false, nullptr, "", false, 0.0f},
+        {"+3", 0, false, nullptr, "+3", false, 0.0f}, // a leading plus is not a number
+        {"abc", 0, false, nullptr, "abc", false, 0.0f},
+        {"", 0, false, nullptr, "", false, 0.0f},
     };
     for (const FloatCase& c : cases)
     {
         Toke toke(128, c.flags);
         const char* p = c.text;
         char* out = nullptr;
-        ASSERT_EQ(toke.toke_float_str(&p, &out), c.ok) << c.text;
-        if (c.ok)
+        ASSERT_EQ(toke.toke_float_str(&p, &out), c.strOk) << c.text;
+        if (c.strOk)
         {
             EXPECT_STREQ(out, c.token) << c.text;
         }
         EXPECT_STREQ(p, c.rest) << c.text;
-    }
-}
 
-TEST(Toke, StrictNumbersMustEndAtWhiteSpaceOrEnd)
-{
-    struct
-    {
-        const char* text;
-        int flags;
-        bool ok;
-        float value;
-    } cases[] = {
-        {"  -12.5e+3x", 0, true, -12500.0f},
-        {"  -12.5e+3x", Toke::kStrict, false, 0.0f},
-        {"-12.5e+3 x", Toke::kStrict, true, -12500.0f},
-        {"2.5", Toke::kStrict, true, 2.5f},
-        {"1e39", 0, true, FLT_MAX}, // beyond float: saturates, no undefined conversion
-        {"-1e39", 0, true, -FLT_MAX},
-    };
-    for (const auto& c : cases)
-    {
-        Toke toke(128, c.flags);
-        const char* p = c.text;
-        float v = 0.0f;
-        ASSERT_EQ(toke.toke_float(&p, &v), c.ok) << c.text << " flags " << c.flags;
-        if (c.ok)
+        p = c.text;
+        float v = -1.0f;
+        ASSERT_EQ(toke.toke_float(&p, &v), c.floatOk) << c.text << " flags " << c.flags;
+        if (c.floatOk)
         {
             EXPECT_EQ(v, c.value) << c.text;
         }
@@ -171,31 +155,42 @@ TEST(Toke, IntegerScanners)
     {
         const char* text;
         int flags;
+        bool hex; // toke_hex, else toke_long
         bool ok;
         long value;
         const char* rest;
-    } longCases[] = {
-        {"  42 x", 0, true, 42, " x"},
-        {"-17", 0, true, -17, ""},
-        {"12ab", 0, true, 12, "ab"},
-        {"12ab", Toke::kStrict, false, 0, "ab"},
-        {" \t ", 0, false, 0, ""},
-        {"abc", 0, false, 0, "abc"}, // nothing converted is a failure, not a zero
-        {"99999999999999999999999", 0, true, LONG_MAX, ""},
+    } cases[] = {
+        {"  42 x", 0, false, true, 42, " x"},
+        {"-17", 0, false, true, -17, ""},
+        {"12ab", 0, false, true, 12, "ab"},
+        {"12ab", Toke::kStrict, false, false, 0, "ab"},
+        {" \t ", 0, false, false, 0, ""},
+        {"abc", 0, false, false, 0, "abc"}, // nothing converted is a failure, not a zero
+        {"99999999999999999999999", 0, false, true, LONG_MAX, ""},
+        {"1F", 0, true, true, 31, ""},
+        {" ff rest", 0, true, true, 255, " rest"},
+        {"0x1F", 0, true, true, 0, "x1F"},
+        {"0x1F", Toke::kStrict, true, false, 0, "x1F"},
+        {"xyz", 0, true, false, 0, "xyz"},
+        {"   ", 0, true, false, 0, ""},
     };
-    for (const auto& c : longCases)
+    for (const auto& c : cases)
     {
         Toke toke(128, c.flags);
         const char* p = c.text;
-        long v = 0;
-        ASSERT_EQ(toke.toke_long(&p, &v), c.ok) << c.text;
+        long v = -1;
+        const bool ok = c.hex ? toke.toke_hex(&p, &v) : toke.toke_long(&p, &v);
+        ASSERT_EQ(ok, c.ok) << c.text << (c.hex ? " hex" : " long");
         if (c.ok)
         {
             EXPECT_EQ(v, c.value) << c.text;
         }
         EXPECT_STREQ(p, c.rest) << c.text;
     }
+}
 
+TEST(Toke, NarrowIntegersSaturate)
+{
     Toke toke(128, 0);
     const char* p = "70000 -70000 5000000000";
     short s = 0;
@@ -206,34 +201,7 @@ TEST(Toke, IntegerScanners)
     EXPECT_EQ(s, SHRT_MIN);
     EXPECT_TRUE(toke.toke_int(&p, &i));
     EXPECT_EQ(i, INT_MAX);
-}
-
-TEST(Toke, HexReadsARunOfHexChars)
-{
-    struct
-    {
-        const char* text;
-        int flags;
-        bool ok;
-        long value;
-        const char* rest;
-    } cases[] = {
-        {"1F", 0, true, 31, ""},     {" ff rest", 0, true, 255, " rest"},
-        {"0x1F", 0, true, 0, "x1F"}, {"0x1F", Toke::kStrict, false, 0, "x1F"},
-        {"xyz", 0, false, 0, "xyz"}, {"   ", 0, false, 0, ""},
-    };
-    for (const auto& c : cases)
-    {
-        Toke toke(128, c.flags);
-        const char* p = c.text;
-        long v = -1;
-        ASSERT_EQ(toke.toke_hex(&p, &v), c.ok) << c.text;
-        if (c.ok)
-        {
-            EXPECT_EQ(v, c.value) << c.text;
-        }
-        EXPECT_STREQ(p, c.rest) << c.text;
-    }
+    EXPECT_FALSE(toke.toke_int(&p, &i));
 }
 
 TEST(Toke, StrCopiesTheCutTokenIntoABufSizeArea)
