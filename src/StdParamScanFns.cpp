@@ -14,18 +14,12 @@ bool SameWord(const char* text, const char* word)
     return text != nullptr && strcasecmp(text, word) == 0;
 }
 
-// Reads the number at the start of *p, after white space; leaves *p after it.
-bool ReadNumber(Toke& toke, const char** p, float* f)
-{
-    *f = 0.0f;
-    return toke.toke_float(p, f);
-}
-
+// The number at the start of text, after white space; 0 without one.
 float ReadNumberOrZero(const char* text)
 {
     Toke toke(kPdtTextSize, 0);
     float f = 0.0f;
-    return ReadNumber(toke, &text, &f) ? f : 0.0f;
+    return toke.toke_float(&text, &f) ? f : 0.0f;
 }
 
 // The number, times 1000 when one of unitChars follows it (after white space)
@@ -34,7 +28,7 @@ float ScanScaledBySuffix(const char* text, const char* unitChars, float forceBel
 {
     Toke toke(kPdtTextSize, 0);
     float f = 0.0f;
-    if (!ReadNumber(toke, &text, &f))
+    if (!toke.toke_float(&text, &f))
         return 0.0f;
     toke.toke_white(&text);
     const bool suffix = *toke.toke_in(&text, unitChars) != 0;

@@ -2,7 +2,6 @@
 
 #include "LibAlloc.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
