@@ -1,4 +1,5 @@
 #include "KoLog.h"
+#include "LogCapture.h"
 #include "TestHome.h"
 #include "TextShape.h"
 
@@ -27,10 +28,7 @@ TEST(KoLogThreads, LinesOfConcurrentThreadsStayWhole)
     const std::string path = TestHomeDir() + "/threads log.txt";
     FILE* fp = fopen(path.c_str(), "w");
     ASSERT_NE(fp, nullptr);
-    const unsigned int savedFlags = gKoLogFlags;
-    const int savedFlushLevel = gKoLogFlushLevel;
-    const int savedLevel = gKoLogLevel;
-    gKoLogFlags = 0x01 | 0x02 | 0x40 | 0x80 | 0x04 | 0x08;
+    LogCapture restore(0x01 | 0x02 | 0x40 | 0x80 | 0x04 | 0x08);
     gKoLogFlushLevel = 0;
     gKoLogLevel = 5;
     gKoLogFn = KoLogToFileFn;
@@ -63,12 +61,8 @@ TEST(KoLogThreads, LinesOfConcurrentThreadsStayWhole)
         t.join();
 
     gKoLogFn = nullptr;
-    gKoLogFnArg = nullptr;
     gKoLogFp = nullptr;
     fclose(fp);
-    gKoLogFlags = savedFlags;
-    gKoLogFlushLevel = savedFlushLevel;
-    gKoLogLevel = savedLevel;
 
     // Date, time, thread id, thread mark, then the source and the message.
     const std::string prefix = "##-##-#### ##:##:##.000 %%%%%%%% ";

@@ -1,4 +1,5 @@
 #include "KoLog.h"
+#include "LogCapture.h"
 #include "TestHome.h"
 #include "TextShape.h"
 
@@ -8,44 +9,22 @@
 #include <pthread.h>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 namespace
 {
-int CaptureFn(void* arg, int level, const char* line)
-{
-    static_cast<std::vector<std::string>*>(arg)->push_back(line);
-    return 0;
-}
-
 uint32_t ExpectedThreadId()
 {
     const auto h = static_cast<uint64_t>(pthread_self());
     return static_cast<uint32_t>(h >> 32) | static_cast<uint32_t>(h);
 }
 
-// Captures lines in memory and puts the globals back afterwards.
+// Builds single lines with the decorations given and returns them.
 struct KoLogLines : testing::Test
 {
-    std::vector<std::string> lines;
-    unsigned int savedFlags = gKoLogFlags;
-    int savedFlushLevel = gKoLogFlushLevel;
-
-    void SetUp() override
-    {
-        gKoLogFn = CaptureFn;
-        gKoLogFnArg = &lines;
-        gKoLogLastThreadID = 0;
-    }
-    void TearDown() override
-    {
-        gKoLogFn = nullptr;
-        gKoLogFnArg = nullptr;
-        gKoLogFlags = savedFlags;
-        gKoLogFlushLevel = savedFlushLevel;
-    }
+    LogCapture capture;
+    std::vector<std::string>& lines = capture.lines;
 
     std::string Line(unsigned int flags, const char* tag, const char* format, ...)
     {
@@ -168,9 +147,7 @@ TEST(KoLog, FileSinkFlushesOnlyUpToTheFlushLevel)
     ASSERT_NE(fp, nullptr);
     static char buffer[1 << 16];
     setvbuf(fp, buffer, _IOFBF, sizeof(buffer));
-    const unsigned int savedFlags = gKoLogFlags;
-    const int savedFlushLevel = gKoLogFlushLevel;
-    gKoLogFlags = 0x08;
+    LogCapture restore(0x08);
     gKoLogFlushLevel = 2;
     gKoLogFn = KoLogToFileFn;
     gKoLogFnArg = fp;
@@ -192,10 +169,7 @@ TEST(KoLog, FileSinkFlushesOnlyUpToTheFlushLevel)
     EXPECT_EQ(onDisk(), "information\nerror\ndebugging\ncritical\n");
 
     gKoLogFn = nullptr;
-    gKoLogFnArg = nullptr;
     gKoLogFp = nullptr;
-    gKoLogFlags = savedFlags;
-    gKoLogFlushLevel = savedFlushLevel;
     fclose(fp);
 
     EXPECT_EQ(KoLogToFileFn(nullptr, 1, "no file"), EOF);
@@ -203,10 +177,9 @@ TEST(KoLog, FileSinkFlushesOnlyUpToTheFlushLevel)
 
 TEST(KoLog, LevelReadsLikeAPlainNumber)
 {
-    const int saved = gKoLogLevel;
+    LogCapture restore;
     gKoLogLevel = 4;
     EXPECT_TRUE(gKoLogLevel >= 4);
     EXPECT_FALSE(gKoLogLevel >= 5);
     EXPECT_EQ(KoLogGetLevel(), 4);
-    gKoLogLevel = saved;
 }
