@@ -49,7 +49,8 @@ Toke::Toke(int size, int flagBits)
     {
         // Scanning still walks the text; every token reads as empty.
         if (gKoLogLevel >= 1)
-            KoLog1("Toke", "token buffer of %d characters could not be allocated", bufSize);
+            KoLog1("Toke", "token buffer of %lld characters could not be allocated",
+                   static_cast<long long>(bufSize));
         bufSize = 1;
         buf = spare;
     }
