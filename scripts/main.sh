@@ -1,5 +1,11 @@
 #!/usr/bin/env bash
-# Sets the machine up and does the main job: builds everything in build/.
+# Sets the machine up and does the main job: builds everything in build/,
+# installs the plug-in where Linux hosts look for it, and runs audio through
+# the installed plug-in with the project's own host, loading it as a DAW does.
+# Arguments go to that host (see README), e.g.
+#   ./scripts/main.sh --format lv2 --in song.wav --out song-limited.wav --set Threshold=-12
+# Without arguments it runs the built-in loud test signal through the
+# installed VST3 and then the installed LV2.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$BRIMLINE_ROOT/scripts/setup.sh"
@@ -7,3 +13,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 configure_tree build -DCMAKE_BUILD_TYPE=Release
 build_tree build
 echo "main: built everything in $BRIMLINE_ROOT/build"
+
+"$BRIMLINE_ROOT/scripts/install.sh" build
+
+host="$BRIMLINE_ROOT/build/tools/testhost/brimline-host"
+if (($#)); then
+    "$host" "$@"
+else
+    for format in vst3 lv2; do
+        echo "main: the installed $format plug-in at work"
+        "$host" --format "$format" --out "$BRIMLINE_ROOT/build/brimline-out-$format.wav"
+    done
+fi

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the built plug-in for the current user where Linux hosts look:
+# the VST3 bundle in ~/.vst3, the LV2 bundle in ~/.lv2, and the product's
+# shared folder (images, user manual) under the XDG data folder, which is
+# where the plug-in looks for it first. Usage: install.sh [build-dir]
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+tree="$BRIMLINE_ROOT/${1:-build}"
+artefacts="$tree/processor/Brimline6_artefacts/Release"
+product="Brimline 6"
+shared="${XDG_DATA_HOME:-$HOME/.local/share}/Kovaro/$product"
+
+for bundle in "$artefacts/VST3/$product.vst3" "$artefacts/LV2/$product.lv2"; do
+    if [ ! -d "$bundle" ]; then
+        echo "install: $bundle is missing; build the Release tree first" >&2
+        exit 1
+    fi
+done
+
+# Replace whole bundles: a file left over from an older build must not stay.
+install_bundle() {
+    local src="$1" dest_dir="$2"
+    mkdir -p "$dest_dir"
+    rm -rf "$dest_dir/$(basename "$src")"
+    cp -R "$src" "$dest_dir/"
+    echo "install: $dest_dir/$(basename "$src")"
+}
+install_bundle "$artefacts/VST3/$product.vst3" "$HOME/.vst3"
+install_bundle "$artefacts/LV2/$product.lv2" "$HOME/.lv2"
+
+mkdir -p "$shared/gui"
+if [ -d "$BRIMLINE_ROOT/share" ]; then
+    cp -R "$BRIMLINE_ROOT/share/." "$shared/"
+fi
+echo "install: $shared"
