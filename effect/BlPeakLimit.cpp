@@ -65,17 +65,20 @@ struct SteadyGain
     Vf AtLanes(uint64_t) const { return Splat(g); }
 };
 
-// The raised-cosine fall of an attack block from gCur to gTarget.
+// The raised-cosine fall of an attack block from gCur to gTarget (never
+// above gCur). The blend is rounded three times; capped at gCur, where it
+// starts, it cannot lift the samples still playing above the gain they were
+// tested against.
 struct AttackGain
 {
     const float* w;
     float from;
     float to;
-    float At(uint64_t p) const { return from * w[p] + (1.0f - w[p]) * to; }
+    float At(uint64_t p) const { return std::min(from * w[p] + (1.0f - w[p]) * to, from); }
     Vf AtLanes(uint64_t p) const
     {
         const Vf wv = Load(w + p);
-        return Splat(from) * wv + (Splat(1.0f) - wv) * Splat(to);
+        return Min(Splat(from) * wv + (Splat(1.0f) - wv) * Splat(to), Splat(from));
     }
 };
 
@@ -188,9 +191,9 @@ void BlockBoundary(BlPeakLimit* lim)
                 m = 0.2f;
             else
                 m = (float)(1.0 + (lim->crest - 4.0) * (-1.0 / 15.0));
-            lim->autoReleaseMs = std::min(m * lim->baseReleaseMs, lim->autoReleaseMs) *
-                                     lim->smoothing +
-                                 (1.0f - lim->smoothing) * lim->baseReleaseMs;
+            lim->autoReleaseMs =
+                std::min(m * lim->baseReleaseMs, lim->autoReleaseMs) * lim->smoothing +
+                (1.0f - lim->smoothing) * lim->baseReleaseMs;
         }
     }
     else if (lim->autoRelease)
@@ -441,8 +444,7 @@ void BlPeakLimitProcess(BlPeakLimit* lim, float** in, float** out, uint64_t n) n
 
 bool BlPeakLimitTakeMinGain(BlPeakLimit* lim, float* gain)
 {
-    const BlGainReduction taken =
-        lim->gainReduction.exchange({1.0f, 0}, std::memory_order_acquire);
+    const BlGainReduction taken = lim->gainReduction.exchange({1.0f, 0}, std::memory_order_acquire);
     const bool any = taken.grCount != 0;
     *gain = any ? taken.minGain : 1.0f;
     return any;

@@ -74,8 +74,8 @@ Chans MakeSignal(Signal s, double rate, size_t len, uint64_t seed)
                 {
                     const double amp = rnd.Range(0.5, 6.0);
                     for (size_t i = 0; i < burst && start + i < len; ++i)
-                        x[start + i] = (float)(amp * std::sin(2 * kPi * 1000.0 * (double)i / rate +
-                                                              ch * 0.5));
+                        x[start + i] =
+                            (float)(amp * std::sin(2 * kPi * 1000.0 * (double)i / rate + ch * 0.5));
                 }
                 break;
             }
@@ -119,8 +119,7 @@ struct CeilingCase
 
 std::string CaseName(const testing::TestParamInfo<CeilingCase>& info)
 {
-    return std::string(SignalName(info.param.signal)) + "At" +
-           std::to_string((int)info.param.rate);
+    return std::string(SignalName(info.param.signal)) + "At" + std::to_string((int)info.param.rate);
 }
 
 std::vector<CeilingCase> AllCeilingCases()
@@ -167,11 +166,12 @@ TEST_P(BlPeakLimitCeiling, NoOutputSampleExceedsTheCeiling)
             const Chans out = RunLimiter(lim.get(), in, sizes[calls]);
 
             const float ceiling = lim->ceiling;
+            const float ulp = std::nextafter(ceiling, 2.0f) - ceiling;
             const float peak = MaxAbs(out);
-            EXPECT_LE(peak, std::nextafter(ceiling, 2.0f))
-                << "threshold " << thresholdDb << " dB, release " << releaseMs
-                << " ms, ceiling " << ceilingDb << " dB, auto " << autoRelease << ", calls "
-                << calls;
+            EXPECT_LE(peak, ceiling + ulp)
+                << (peak - ceiling) / ulp << " units over; threshold " << thresholdDb
+                << " dB, release " << releaseMs << " ms, ceiling " << ceilingDb << " dB, auto "
+                << autoRelease << ", calls " << calls;
             // And the limiter is not simply muting: every signal is loud
             // enough after the make-up gain to reach the ceiling.
             EXPECT_GT(peak, 0.5f * ceiling);
@@ -208,8 +208,8 @@ TEST(BlPeakLimitProcess, OutputDoesNotDependOnCallSizesOrInPlace)
         for (int chans : {1, 2})
             for (bool autoRelease : {false, true})
             {
-                SCOPED_TRACE(testing::Message() << rate << " Hz, " << chans << " channels, auto "
-                                                << autoRelease);
+                SCOPED_TRACE(testing::Message()
+                             << rate << " Hz, " << chans << " channels, auto " << autoRelease);
                 Chans in = MakeSignal(Signal::Impulses, rate, (size_t)(rate * 0.2), 7);
                 const Chans noise = MakeSignal(Signal::Noise, rate, in[0].size(), 8);
                 for (size_t ch = 0; ch < 2; ++ch)
@@ -228,9 +228,9 @@ TEST(BlPeakLimitProcess, OutputDoesNotDependOnCallSizesOrInPlace)
                 const uint64_t n = (uint64_t)(rate * 1.5 / 1000.0);
                 const Chans ref = run(FixedCalls(1), false);
                 ASSERT_GT(MaxAbs(ref), 0.5f);
-                const Chans others[] = {run(FixedCalls(n), false), run(FixedCalls(3 * n + 5), false),
-                                        run(RandomCalls(3, 700), false),
-                                        run(FixedCalls(3 * n + 5), true)};
+                const Chans others[] = {
+                    run(FixedCalls(n), false), run(FixedCalls(3 * n + 5), false),
+                    run(RandomCalls(3, 700), false), run(FixedCalls(3 * n + 5), true)};
                 for (const Chans& other : others)
                 {
                     if (!autoRelease)

@@ -44,7 +44,7 @@ struct RateCase
 TEST(BlPeakLimitNew, BlockIsOnePointFiveMillisecondsAndCommonRatesShareTheirWindow)
 {
     const RateCase cases[] = {
-        {44100, 66, 0},   {48000, 72, 1},   {88200, 132, -1}, {96000, 144, 2},
+        {44100, 66, 0},    {48000, 72, 1},   {88200, 132, -1}, {96000, 144, 2},
         {176400, 264, -1}, {192000, 288, 3}, {22050, 33, -1},  {667, 1, -1},
     };
     for (const RateCase& c : cases)
@@ -436,7 +436,7 @@ TEST(BlPeakLimitProcess, PeakAtTheEndOfAReleaseBlockStaysUnderTheCeiling)
                     rest[n - 2] = peak; // the last sample of the block
                     const std::vector<float> out = RunMono(lim.get(), rest, n);
                     const float played = out[n - 2 + 2 * n];
-                    EXPECT_LE(played, ceiling);
+                    EXPECT_LE(played, ceiling) << "over by " << played / ceiling - 1.0f;
                     EXPECT_GT(played, ceiling * 0.9999f);
                     planted = true;
                     continue;
