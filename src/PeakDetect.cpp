@@ -21,21 +21,23 @@ void RaisePeak(std::atomic<float>& peak, float v)
 }
 
 // Largest magnitude of one channel's block, flushing the tiny samples that
-// would turn into denormals further down the chain.
+// would turn into denormals further down the chain. No float lies in
+// [1e-10, 1e-10f), so comparing in float matches comparing the widened sample
+// with 1e-10 in double.
 float MeasureAndClean(float* x, uint64_t n)
 {
+    constexpr float kTiny = 1e-10f;
     float top = 0.0f;
     for (uint64_t i = 0; i < n; ++i)
     {
         float a = std::fabs(x[i]);
-        if (static_cast<double>(a) < 1e-10)
+        if (a < kTiny)
         {
             x[i] = 0.0f;
             a = 0.0f;
         }
-        // Written as a comparison so that a NaN sample changes nothing.
-        if (a > top)
-            top = a;
+        // A NaN sample fails the comparison and changes nothing.
+        top = a > top ? a : top;
     }
     return top;
 }
