@@ -30,18 +30,25 @@ struct StereoBlock
     }
 };
 
+// Times one call per block and reports samples per second per channel.
+template <typename Fn>
+void EveryBlock(benchmark::State& state, Fn fn)
+{
+    for (auto _ : state)
+    {
+        fn();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlock));
+}
+
 void BM_GainProc(benchmark::State& state)
 {
     StereoBlock b;
     Gain g;
     GainInit(&g, 2);
     GainSetGain(&g, 1.0f);
-    for (auto _ : state)
-    {
-        GainProc(&g, b.chans, b.outs, kBlock);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlock));
+    EveryBlock(state, [&] { GainProc(&g, b.chans, b.outs, kBlock); });
 }
 BENCHMARK(BM_GainProc);
 
@@ -53,14 +60,13 @@ void BM_GainProcRamp(benchmark::State& state)
     GainInit(&g, 2);
     GainSetInterp(&g, kBlock);
     bool up = false;
-    for (auto _ : state)
-    {
-        GainUpdateGain(&g, up ? 1.0f : 0.999f);
-        up = !up;
-        GainProc(&g, b.chans, b.outs, kBlock);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlock));
+    EveryBlock(state,
+               [&]
+               {
+                   GainUpdateGain(&g, up ? 1.0f : 0.999f);
+                   up = !up;
+                   GainProc(&g, b.chans, b.outs, kBlock);
+               });
 }
 BENCHMARK(BM_GainProcRamp);
 
@@ -68,12 +74,7 @@ void BM_PeakDetectProc(benchmark::State& state)
 {
     StereoBlock b;
     PeakDetect* p = PeakDetectNew(2);
-    for (auto _ : state)
-    {
-        PeakDetectProc(p, b.chans, kBlock);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlock));
+    EveryBlock(state, [&] { PeakDetectProc(p, b.chans, kBlock); });
     PeakDetectDelete(p);
 }
 BENCHMARK(BM_PeakDetectProc);
