@@ -1,5 +1,7 @@
 #include "DuckDelay.h"
 
+#include "KoLog.h"
+
 #include "ArrayLib.h"
 #include "LibAlloc.h"
 
@@ -95,7 +97,9 @@ void DuckDelayInit(DuckDelay* d, int maxDelay, uint64_t delay)
     d->buf = static_cast<float*>(LibAllocClear(static_cast<size_t>(bufLen) * sizeof(float)));
     if (d->buf == nullptr)
     {
-        // TODO(log): no memory for the delay buffer; the line stays at delay 0.
+        // The line stays at delay 0 and passes samples through.
+        if (gKoLogLevel >= 1)
+            KoLog1("DuckDelay", "no memory for a delay buffer of %d samples", bufLen);
         return;
     }
     d->bufLen = bufLen;
@@ -240,7 +244,8 @@ void MxDuckDelayInit(MxDuckDelay* m, int numChans, int maxDelay, int delay)
     m->chans = static_cast<DuckDelay**>(LibAllocClear(sizeof(DuckDelay*) * numChans));
     if (m->chans == nullptr)
     {
-        // TODO(log): no memory for the delay lines.
+        if (gKoLogLevel >= 1)
+            KoLog1("DuckDelay", "no memory for %d delay lines", numChans);
         return;
     }
     m->numChans = numChans;
@@ -250,8 +255,9 @@ void MxDuckDelayInit(MxDuckDelay* m, int numChans, int maxDelay, int delay)
         m->chans[c] = DuckDelayNew(maxDelay, start);
         if (m->chans[c] == nullptr)
         {
-            // TODO(log): no memory for a delay line; a half-made set would
-            // leave channels unprocessed, so none is kept.
+            // A half-made set would leave channels unprocessed, so none is kept.
+            if (gKoLogLevel >= 1)
+                KoLog1("DuckDelay", "no memory for delay line %d of %d", c, numChans);
             MxDuckDelayRelease(m);
             return;
         }
