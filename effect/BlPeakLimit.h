@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Gain.h"
+
 #include <atomic>
 #include <cstdint>
-
-struct Gain;
 
 // The brick-wall limiter core: a make-up gain (ceiling / threshold), a delay
 // of two blocks of N samples (N = 1.5 ms of audio) and a gain envelope decided
@@ -11,8 +11,9 @@ struct Gain;
 // to ceiling / peak before that peak leaves. Whatever comes in, no output
 // sample exceeds the ceiling by more than the rounding of one multiply.
 
-// Gain stages serve at most this many channels, and so does the limiter.
-constexpr int kBlPeakLimitMaxChans = 8;
+// The make-up gain stage serves at most this many channels, and so does the
+// limiter.
+constexpr int kBlPeakLimitMaxChans = kGainMaxChans;
 
 // Envelope states, in the order a peak drives them.
 enum : int32_t
