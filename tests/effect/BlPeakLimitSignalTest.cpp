@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace
@@ -116,6 +117,11 @@ struct CeilingCase
     float rate;
     Signal signal;
 };
+
+void PrintTo(const CeilingCase& c, std::ostream* os)
+{
+    *os << SignalName(c.signal) << " at " << c.rate << " Hz";
+}
 
 std::string CaseName(const testing::TestParamInfo<CeilingCase>& info)
 {
