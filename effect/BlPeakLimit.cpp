@@ -342,8 +342,8 @@ void BlPeakLimitReset(BlPeakLimit* lim)
     // until the next attack, however long that takes.
     lim->gCur = lim->gTarget = lim->gNext = 1.0f;
 
-    // The samples before the reset no longer count as a reading; their
-    // minimum stays until the next take.
+    // The count starts afresh, so that a take before the next block finds no
+    // reading; the minimum is kept.
     BlGainReduction cur = lim->gainReduction.load(std::memory_order_relaxed);
     while (!lim->gainReduction.compare_exchange_weak(cur, {cur.minGain, 0}))
     {
