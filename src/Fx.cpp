@@ -1,5 +1,7 @@
 #include "Fx.h"
 
+#include <climits>
+
 namespace
 {
 int ClampChans(int n, int most)
@@ -87,9 +89,14 @@ void Fx::SetTickLen(unsigned long n)
 
 void Fx::SetTickTime(float seconds)
 {
+    // Converting a negative, NaN or oversized length would be undefined.
     const float samples = seconds * sampRate;
-    // Negative and NaN lengths would be undefined as unsigned: one sample.
-    SetTickLen(samples >= 1.0f ? static_cast<unsigned long>(samples) : 0);
+    if (!(samples >= 1.0f))
+        SetTickLen(0);
+    else if (samples >= static_cast<float>(ULONG_MAX))
+        SetTickLen(ULONG_MAX);
+    else
+        SetTickLen(static_cast<unsigned long>(samples));
 }
 
 float Fx::GetTickTime() const

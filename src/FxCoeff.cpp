@@ -3,6 +3,7 @@
 #include "InterpTabFx.h"
 #include "LibAlloc.h"
 
+#include <climits>
 #include <cmath>
 
 namespace
@@ -63,7 +64,15 @@ void FxExpCoeff::UpdateValue(float v, InterpTabFx* fx)
 void FxIntCoeff::SetAt(float v)
 {
     FxCoeff::SetAt(v);
-    intValue = static_cast<int>(current);
+    // Toward zero, saturated: converting NaN or an oversized float is undefined.
+    if (std::isnan(current))
+        intValue = 0;
+    else if (current >= 2147483648.0f)
+        intValue = INT_MAX;
+    else if (current <= -2147483648.0f)
+        intValue = INT_MIN;
+    else
+        intValue = static_cast<int>(current);
 }
 
 void FxIntCoeff::UpdateValue(float v, InterpTabFx* fx)

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class FxParam;
-class ParamDispType;
+struct ParamDispType;
 
 // Flag bits of a user-facing parameter.
 enum : uint32_t
