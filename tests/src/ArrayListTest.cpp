@@ -1,5 +1,6 @@
 #include "ArrayList.h"
 #include "LogCapture.h"
+#include "LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -32,25 +33,27 @@ std::vector<int64_t> Drain(ArrayList& list)
 
 TEST(ArrayList, GrowableListKeepsItsOrderWhenItDoubles)
 {
-    LogCapture log(2);
+    LogCapture log;
+    gKoLogLevel = 2;
     ArrayList list(4, sizeof(int64_t), true);
     FillWrapped(list);
     const int64_t five = 5;
     EXPECT_TRUE(list.Enqueue(&five));
     EXPECT_EQ(list.Capacity(), 8u);
-    EXPECT_EQ(log.Count(2, "growing array from 4 to 8 items"), 1);
+    EXPECT_EQ(CountLines(log.lines, "growing array from 4 to 8 items"), 1);
     EXPECT_EQ(Drain(list), (std::vector<int64_t>{1, 2, 3, 4, 5}));
 }
 
 TEST(ArrayList, FixedListDropsItsOldestAndSaysSo)
 {
-    LogCapture log(2);
+    LogCapture log;
+    gKoLogLevel = 2;
     ArrayList list(4, sizeof(int64_t), false);
     FillWrapped(list);
     const int64_t five = 5;
     EXPECT_TRUE(list.Enqueue(&five));
     EXPECT_EQ(list.Capacity(), 4u);
-    EXPECT_EQ(log.Count(2, "array full (4 items), discarding oldest"), 1);
+    EXPECT_EQ(CountLines(log.lines, "array full (4 items), discarding oldest"), 1);
     EXPECT_EQ(Drain(list), (std::vector<int64_t>{2, 3, 4, 5}));
 }
 

@@ -2,6 +2,7 @@
 #include "FxParam.h"
 #include "LibAlloc.h"
 #include "LogCapture.h"
+#include "LogLines.h"
 #include "StdParamDispTypes.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,8 @@ TEST(FxUIParam, SetValueHandsAChangeToCallbackAndParameter)
     EXPECT_EQ(v.GetValue(), -3.0f);
     EXPECT_EQ(v.GetMin(), -30.0f);
     gCalls = 0;
-    LogCapture log(4);
+    LogCapture log;
+    gKoLogLevel = 4;
 
     v.SetValue(12.0f);
     EXPECT_EQ(gCalls, 1);
@@ -139,13 +141,13 @@ TEST(FxUIParam, SetValueHandsAChangeToCallbackAndParameter)
     v.SetValue(6.0f);
     EXPECT_EQ(gCalls, 1) << "the current value is not sent again";
     EXPECT_FALSE(p.IsDirty());
-    EXPECT_EQ(log.Count(4, "Gain 6.0 dB\n"), 2) << "but logged every time";
+    EXPECT_EQ(CountLines(log.lines, "Gain 6.0 dB\n"), 2) << "but logged every time";
 
     v.SetValue(kNaN);
     v.SetCtlValue(kNaN);
     EXPECT_EQ(v.GetValue(), 6.0f);
     EXPECT_FALSE(p.IsDirty());
-    EXPECT_EQ(log.Count(4, "NaN"), 2);
+    EXPECT_EQ(CountLines(log.lines, "NaN"), 2);
 }
 
 TEST(FxUIParam, DefaultStaysHereMinAndMaxReachTheParameter)

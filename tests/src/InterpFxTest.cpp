@@ -1,6 +1,7 @@
 #include "FxInterp.h"
 #include "LibAlloc.h"
 #include "LogCapture.h"
+#include "LogLines.h"
 
 #include <gtest/gtest.h>
 
@@ -202,12 +203,13 @@ TEST_F(AllocHooks, QueueHasRoomForABurstOfTasksWithoutAllocating)
 
 TEST_F(AllocHooks, TaskThatCannotBeQueuedRunsAtOnce)
 {
-    LogCapture log(2);
+    LogCapture log;
+    gKoLogLevel = 2;
     for (unsigned i = 0; i < kInterpFxTaskRoom; ++i)
         fx.EnqueueTask(Noop);
     SetLibAllocFn(NoMemory);
     fx.EnqueueTask(SwitchFx::TaskA);
     EXPECT_EQ(fx.Take(), (Trace{"task a"}));
-    EXPECT_EQ(log.Count(2, "array full"), 1);
+    EXPECT_EQ(CountLines(log.lines, "array full"), 1);
     EXPECT_EQ(fx.GetNumQueuedTasks(), kInterpFxTaskRoom);
 }

@@ -2,6 +2,7 @@
 #include "Fx.h"
 #include "KofxContext.h"
 #include "LogCapture.h"
+#include "LogLines.h"
 #include "StdParamDispTypes.h"
 
 #include <gtest/gtest.h>
@@ -167,13 +168,14 @@ TEST_F(Container, ProcessRunsWithDenormalsFlushedAndRestoresTheMode)
 
 TEST_F(Container, SlowBlocksCountAsOverruns)
 {
-    LogCapture log(5);
+    LogCapture log;
+    gKoLogLevel = 5;
     Run(48000); // a second of audio: never late
     EXPECT_EQ(kofx.NumOver(), 0);
     kofx.Gain()->slow = true;
     Run(48); // 1 ms of audio, 5 ms of work
     EXPECT_EQ(kofx.NumOver(), 1);
-    EXPECT_EQ(log.Count(5, "overrun detected: 48 samps took"), 1);
+    EXPECT_EQ(CountLines(log.lines, "overrun detected: 48 samps took"), 1);
     Run(0);
     EXPECT_EQ(kofx.NumOver(), 1) << "an empty block is never late";
     EXPECT_EQ(kofx.BlockLens().GetCount(), 3);
@@ -204,13 +206,14 @@ TEST_F(Container, SideChainIsLimitedToWhatTheEffectCanCarry)
 
 TEST_F(Container, ResetStopsStreamingAndTheDestructorReportsTheStatistics)
 {
-    LogCapture log(3);
+    LogCapture log;
+    gKoLogLevel = 3;
     Run(64);
     Run(32);
     EXPECT_TRUE(kofx.GetFx()->IsStreaming());
     kofx.Reset();
     EXPECT_FALSE(kofx.GetFx()->IsStreaming());
-    EXPECT_EQ(log.Count(3, "Reset()"), 1);
+    EXPECT_EQ(CountLines(log.lines, "Reset()"), 1);
     {
         GainC doomed;
         doomed.CreateEffect(doomed.MakeContext());
@@ -219,8 +222,8 @@ TEST_F(Container, ResetStopsStreamingAndTheDestructorReportsTheStatistics)
         doomed.Process(chans, chans, 64);
         doomed.Process(chans, chans, 32);
     }
-    EXPECT_EQ(log.Count(3, "~KofxC()"), 1);
-    EXPECT_EQ(log.Count(3, "buffer lengths: count 2 min 32 max 64 avg 48"), 1);
-    EXPECT_EQ(log.Count(3, "buffer times: count 2 min "), 1);
-    EXPECT_EQ(log.Count(3, "DeleteEffect()"), 1);
+    EXPECT_EQ(CountLines(log.lines, "~KofxC()"), 1);
+    EXPECT_EQ(CountLines(log.lines, "buffer lengths: count 2 min 32 max 64 avg 48"), 1);
+    EXPECT_EQ(CountLines(log.lines, "buffer times: count 2 min "), 1);
+    EXPECT_EQ(CountLines(log.lines, "DeleteEffect()"), 1);
 }
