@@ -31,30 +31,30 @@ std::vector<int64_t> Drain(ArrayList& list)
 }
 } // namespace
 
-TEST(ArrayList, GrowableListKeepsItsOrderWhenItDoubles)
+TEST(ArrayList, FullListGrowsOrDropsItsOldestAndSaysSo)
 {
-    LogCapture log;
-    gKoLogLevel = 2;
-    ArrayList list(4, sizeof(int64_t), true);
-    FillWrapped(list);
-    const int64_t five = 5;
-    EXPECT_TRUE(list.Enqueue(&five));
-    EXPECT_EQ(list.Capacity(), 8u);
-    EXPECT_EQ(CountLines(log.lines, "growing array from 4 to 8 items"), 1);
-    EXPECT_EQ(Drain(list), (std::vector<int64_t>{1, 2, 3, 4, 5}));
-}
-
-TEST(ArrayList, FixedListDropsItsOldestAndSaysSo)
-{
-    LogCapture log;
-    gKoLogLevel = 2;
-    ArrayList list(4, sizeof(int64_t), false);
-    FillWrapped(list);
-    const int64_t five = 5;
-    EXPECT_TRUE(list.Enqueue(&five));
-    EXPECT_EQ(list.Capacity(), 4u);
-    EXPECT_EQ(CountLines(log.lines, "array full (4 items), discarding oldest"), 1);
-    EXPECT_EQ(Drain(list), (std::vector<int64_t>{2, 3, 4, 5}));
+    const struct
+    {
+        bool growable;
+        unsigned capacity;
+        const char* line;
+        std::vector<int64_t> items;
+    } cases[] = {
+        {true, 8, "growing array from 4 to 8 items", {1, 2, 3, 4, 5}},
+        {false, 4, "array full (4 items), discarding oldest", {2, 3, 4, 5}},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        gKoLogLevel = 2;
+        ArrayList list(4, sizeof(int64_t), c.growable);
+        FillWrapped(list);
+        const int64_t five = 5;
+        EXPECT_TRUE(list.Enqueue(&five));
+        EXPECT_EQ(list.Capacity(), c.capacity);
+        EXPECT_EQ(CountLines(log.lines, c.line), 1);
+        EXPECT_EQ(Drain(list), c.items);
+    }
 }
 
 TEST(ArrayList, EmptyListAndZeroCapacity)
