@@ -1,36 +1,78 @@
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "Ri6Processor.h"
 
-// First shell: passes audio through, so that the formats, the install step
-// and the test host can be checked before the effect exists.
-class Ri6Processor : public juce::AudioProcessor
+#include "KoLog.h"
+#include "Ri6ProcessorConfig.h"
+
+#include <cmath>
+#include <cstring>
+
+juce::AudioProcessor::BusesProperties Ri6Processor::Ri6Buses()
 {
-public:
-    Ri6Processor()
-        : juce::AudioProcessor(BusesProperties()
-                                   .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                                   .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+    return juce::AudioProcessor::BusesProperties()
+        .withInput("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+Ri6Processor::Ri6Processor() : Ri6Processor(new Ri6ProcessorConfig()) {}
+
+Ri6Processor::Ri6Processor(KoProcessorConfig* c) : KoProcessor(Ri6Buses(), c)
+{
+    initializeProcessor();
+}
+
+juce::StringArray Ri6Processor::getAlternateDisplayNames() const
+{
+    return {"RI6", "BrmLin6"};
+}
+
+juce::AudioProcessorEditor* Ri6Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+void Ri6Processor::getStateInformation(juce::MemoryBlock& block)
+{
+    if (gKoLogLevel >= 3)
+        KoLog3("KoProcessor", "getRawStateInformation");
+    const int n = getNumParam();
+    block.setSize((size_t)n * 4);
+    auto* bytes = static_cast<char*>(block.getData());
+    for (int i = 0; i < n; ++i)
     {
+        const float v = getHostParameter(i)->getValue();
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        bits = juce::ByteOrder::swapIfBigEndian(bits);
+        std::memcpy(bytes + 4 * i, &bits, 4);
     }
-    const juce::String getName() const override { return "Brimline 6"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override
+}
+
+void Ri6Processor::setStateInformation(const void* data, int size)
+{
+    if (gKoLogLevel >= 3)
+        KoLog3("KoProcessor", "setRawStateInformation, size %d", size);
+    const int n = getNumParam();
+    if (data == nullptr || size != n * 4)
     {
-        return new juce::GenericAudioProcessorEditor(*this);
+        if (gKoLogLevel >= 2)
+            KoLog2("KoProcessor", "setRawStateInformation: unexpected state size %d", size);
     }
-    bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return "Default"; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
+    else
+    {
+        const auto* bytes = static_cast<const char*>(data);
+        for (int i = 0; i < n; ++i)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, bytes + 4 * i, 4);
+            bits = juce::ByteOrder::swapIfBigEndian(bits);
+            float v;
+            std::memcpy(&v, &bits, 4);
+            if (std::isfinite(v))
+                getHostParameter(i)->setValue(juce::jlimit(0.0f, 1.0f, v));
+        }
+    }
+    onSetStateInformation();
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

@@ -1,0 +1,183 @@
+#include "KoParameter.h"
+
+#include "FxUIParam.h"
+#include "KoLog.h"
+#include "KoPluginDef.h"
+#include "KoProcessor.h"
+
+#include <cmath>
+
+bool KoIsMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm == nullptr || mm->isThisTheMessageThread();
+}
+
+juce::String KoParameter::MakeID(const char* displayName, int index)
+{
+    juce::String id;
+    bool upper = false;
+    for (const char* s = displayName; s != nullptr && *s != 0; ++s)
+    {
+        const char c = *s;
+        if (juce::CharacterFunctions::isLetterOrDigit(c) && (c & 0x80) == 0)
+        {
+            id += id.isEmpty() ? juce::CharacterFunctions::toLowerCase(c)
+                               : (upper ? juce::CharacterFunctions::toUpperCase(c) : c);
+            upper = false;
+        }
+        else
+            upper = !id.isEmpty();
+    }
+    if (id.isEmpty() || !juce::CharacterFunctions::isLetter(id[0]))
+        id = "param" + juce::String(index) + id;
+    return id;
+}
+
+KoParameter::KoParameter(int i, FxUIParam* p, KoProcessor* o)
+    : KoParameter(i, p, o, MakeID(p->GetDispName(), i))
+{
+}
+
+KoParameter::KoParameter(int i, FxUIParam* p, KoProcessor* o, const juce::String& id)
+    : juce::AudioProcessorParameterWithID(juce::ParameterID(id, 1), p->GetDispName()), index(i),
+      param(p), owner(o)
+{
+}
+
+float KoParameter::getValue() const
+{
+    if (parked.load(std::memory_order_acquire))
+        return parkedCtl.load(std::memory_order_relaxed);
+    return param->GetCtlValue();
+}
+
+void KoParameter::setValue(float v)
+{
+    if (KoIsMessageThread())
+    {
+        SetCtlLocked(v);
+        // Host automation of a latency parameter moves the latency as much as
+        // the editor does.
+        if (IsLatencyParam())
+            owner->updateLatency();
+    }
+    else
+        Park(v);
+}
+
+void KoParameter::SetCtlLocked(float c)
+{
+    const juce::ScopedLock sl(owner->callbackLock);
+    // A newer value replaces whatever the render thread left parked.
+    parked.store(false, std::memory_order_release);
+    param->SetCtlValue(c);
+}
+
+void KoParameter::Park(float c)
+{
+    parkedCtl.store(c, std::memory_order_relaxed);
+    parked.store(true, std::memory_order_release);
+    owner->noteParkedWrite(IsLatencyParam());
+}
+
+bool KoParameter::ApplyParked()
+{
+    if (!parked.exchange(false, std::memory_order_acq_rel))
+        return false;
+    param->SetCtlValue(parkedCtl.load(std::memory_order_relaxed));
+    return true;
+}
+
+bool KoParameter::IsLatencyParam() const
+{
+    return (param->GetFlags() & kFxUIParamLatency) != 0;
+}
+
+float KoParameter::getDefaultValue() const
+{
+    return param->MapParamToCtl(param->GetDefault());
+}
+
+juce::String KoParameter::getName(int maximumStringLength) const
+{
+    char buf[128];
+    param->DisplayName(buf, sizeof(buf));
+    juce::String name(buf);
+    if (maximumStringLength >= 0 && name.length() > maximumStringLength)
+        name = name.substring(0, maximumStringLength);
+    return name;
+}
+
+juce::String KoParameter::getLabel() const
+{
+    char buf[128];
+    param->DisplayUnits(buf, sizeof(buf));
+    return juce::String(buf);
+}
+
+int KoParameter::getNumSteps() const
+{
+    if ((param->GetFlags() & kFxUIParamDiscrete) != 0)
+        return (int)(param->GetMax() - param->GetMin() + 1.0);
+    return owner->wrapperType == juce::AudioProcessor::wrapperType_AAX ? 2048 : 0x7FFFFFFF;
+}
+
+bool KoParameter::isDiscrete() const
+{
+    return (param->GetFlags() & kFxUIParamDiscrete) != 0;
+}
+
+juce::String KoParameter::getText(float v, int maximumStringLength) const
+{
+    char buf[128] = {};
+    param->MapParamToText(param->MapCtlToParam(v), buf, sizeof(buf));
+    juce::String text(buf);
+    if (maximumStringLength > 0 && text.length() > maximumStringLength)
+        text = text.substring(0, maximumStringLength);
+    return text;
+}
+
+float KoParameter::getValueForText(const juce::String& t) const
+{
+    return param->MapParamToCtl(param->ScanTextValue(t.toRawUTF8()));
+}
+
+bool KoParameter::isAutomatable() const
+{
+    const int enable = gKoPluginDef.enableParamIndex;
+    if (enable < 0 || getParameterIndex() != enable)
+        return true;
+    return this == owner->getBypassParameter();
+}
+
+KoBypassParameter::KoBypassParameter(int enableIndex, FxUIParam* enableParam, KoProcessor* o)
+    : KoParameter(enableIndex, enableParam, o, "bypass")
+{
+}
+
+float KoBypassParameter::getValue() const
+{
+    // Follows "Enable", including a value parked on it by the render thread.
+    return owner->getCtlValue(index) == 0.0f ? 1.0f : 0.0f;
+}
+
+void KoBypassParameter::setValue(float v)
+{
+    // Writes go to "Enable" itself, so that both read the same value at once.
+    KoParameter* enable = owner->getHostParameter(index);
+    if (enable == nullptr)
+        return;
+    const float c = v == 0.0f ? 1.0f : 0.0f;
+    if (KoIsMessageThread())
+    {
+        if (gKoLogLevel >= 3)
+            KoLog3("KoProcessor", "KoBypassParameter::setValue %f", v);
+        enable->SetCtlLocked(c);
+        return;
+    }
+    if (owner->wrapperType == juce::AudioProcessor::wrapperType_LV2 &&
+        lastLv2Write.exchange(v) == v)
+        return;
+    enable->Park(c);
+}

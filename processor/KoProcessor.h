@@ -1,0 +1,130 @@
+#pragma once
+
+#include "KoParameter.h"
+#include "KoProcessorConfig.h"
+#include "ParamEditIFace.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+class FxUIParam;
+class KofxC;
+class KofxContext;
+
+// The host-facing processor of the framework. It owns the effect container
+// and hands it the host's contexts, blocks, parameter writes and state; the
+// product derives from it and supplies its configuration, editor and state
+// block. Construction, preparation, state and the editor run on the message
+// thread; processBlock on the host's render thread, which never waits on a
+// lock of ours.
+class KoProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster, private juce::Timer
+{
+public:
+    // Takes ownership of config. Only makes the members: the product's
+    // constructor then calls initializeProcessor, so that every hook reaches
+    // the product's overrides.
+    KoProcessor(const BusesProperties& buses, KoProcessorConfig* config);
+    ~KoProcessor() override;
+
+    //==========================================================================
+    // Construction: preferences, log, start lines, preset broadcaster, effect
+    // container and effect, host parameters and bypass, latency, and the first
+    // factory preset as every parameter's value and default. Stops early,
+    // without parameters, when the container or the effect cannot be made.
+    void initializeProcessor();
+    virtual void onInitializeProcessor() {}
+    virtual void createParameters();
+    virtual void onCreateEffect() {}
+    virtual void initContextFromLayout(const BusesLayout& layout, KofxContext* ctx);
+
+    //==========================================================================
+    // The parameter interface of the editor, toolbar and preset code. Values
+    // are in parameter units, control values normalised 0..1; i is a host
+    // parameter index.
+    virtual int getNumParam();
+    virtual float getParamValue(int i);
+    virtual void setParamValue(int i, float value);
+    virtual void setParamValueNotifyingHost(int i, float value);
+    virtual void setCtlValueNotifyingHost(int i, float c);
+    virtual float getCtlValue(int i);
+    virtual void setCtlValue(int i, float c);
+    // Re-reports the latency after a change of a latency parameter.
+    virtual void onSetParamValue(KoParameter* p);
+    // Tells the edit listener and, for "Enable", the host's bypass switch.
+    virtual void onSetValueNotifyHost(KoParameter* p);
+    virtual juce::String getParamName(int i);
+    virtual juce::String getParamText(int i);
+    // Called on every new context before it is filled from the layout.
+    virtual void onInitContext(KofxContext* ctx);
+    virtual FxUIParam* getKofxParamPtr(int index);
+    // Re-reports the latency after a state restore.
+    virtual void onSetStateInformation();
+    // The editor scale choices in percent.
+    virtual juce::Array<int> getInterfaceScalePctArray();
+
+    // Host change gestures for the parameters listed in gestureList (filled
+    // by the caller beforehand), bracketing the edit listener's edit.
+    void beginChangeGesture();
+    void endChangeGesture();
+
+    // Host parameter i, or null outside the list.
+    KoParameter* getHostParameter(int i) const;
+    // Reports the container's latency to the host when it changed.
+    void updateLatency();
+    // A parameter parked a render-thread write (see KoParameter).
+    void noteParkedWrite(bool latencyParam);
+    // True when this instance exists only for JUCE's LV2 build step, which
+    // loads the plug-in to describe it: it must leave no file behind.
+    bool isBuildTimeInstance() const;
+
+    //==========================================================================
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    bool isBusesLayoutSupported(const BusesLayout& layout) const override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return "Default"; }
+    void changeProgramName(int, const juce::String&) override {}
+    juce::AudioProcessorParameter* getBypassParameter() const override { return bypass.get(); }
+
+    //==========================================================================
+    std::unique_ptr<KoProcessorConfig> config;
+    std::unique_ptr<KofxC> kofx;
+    // Held by every parameter write of the message thread, by effect
+    // re-creation and by the editor's meter reads; recursive and
+    // priority-inheriting.
+    juce::CriticalSection callbackLock;
+    std::unique_ptr<juce::PropertiesFile> prefs;
+    std::unique_ptr<juce::InterProcessLock> prefsLock;
+    std::unique_ptr<KoBypassParameter> bypass;
+    KoLogMgr* logMgr = nullptr;
+    KoPresetChangeMgr* presetChangeMgr = nullptr;
+    // Set and cleared by the preset manager of an open editor.
+    ParamEditIFace* editListener = nullptr;
+    juce::Array<int> gestureList;
+    int32_t numParam = 0;
+
+private:
+    void openPreferences();
+    void logStartLines();
+    void applyFactoryDefaults(bool values);
+    bool recreateEffect(KofxContext* ctx);
+    void applyParkedWrites();
+    void timerCallback() override;
+
+    std::atomic<bool> parkedWrites{false};
+    std::atomic<bool> parkedLatencyWrites{false};
+};
+
+// Lowest sample rate prepared: below it the effect's 1 ms crossfade and its
+// 1.5 ms limiter block would hold no sample.
+constexpr double kKoMinSampleRate = 1000.0;
