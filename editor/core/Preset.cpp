@@ -1,49 +1,83 @@
 #include "Preset.h"
 
+#include "KoLog.h"
 #include "LibAlloc.h"
 
 #include <cstring>
 
 namespace
 {
-char* CopyText(const char* s)
+// A null string stays null; ok turns false when memory runs out.
+char* CopyText(const char* text, bool& ok)
 {
-    if (s == nullptr)
+    if (text == nullptr)
         return nullptr;
-    const size_t n = std::strlen(s) + 1;
-    char* d = static_cast<char*>(LibAlloc(n));
-    if (d != nullptr)
-        std::memcpy(d, s, n);
-    return d;
+    const size_t len = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(LibAlloc(len));
+    if (copy == nullptr)
+    {
+        ok = false;
+        return nullptr;
+    }
+    std::memcpy(copy, text, len);
+    return copy;
+}
+
+int32_t CountOf(const p_tag* preset)
+{
+    return preset->numParam > 0 ? preset->numParam : 0;
 }
 } // namespace
 
-void PresetCopy(const p_tag* src, p_tag** dst)
+bool PresetCopy(const p_tag* src, p_tag** dst)
 {
     if (src == nullptr || dst == nullptr)
-        return;
+    {
+        if (gKoLogLevel >= 2)
+            KoLog2("Preset", "PresetCopy: src %p dst %p", (const void*)src, (void*)dst);
+        return false;
+    }
     auto* copy = static_cast<p_tag*>(LibAllocClear(sizeof(p_tag)));
     if (copy == nullptr)
-        return;
-    copy->name = CopyText(src->name);
-    copy->plug = CopyText(src->plug);
-    copy->version = src->version;
-    copy->numParam = src->numParam > 0 ? src->numParam : 0;
-    if (copy->numParam > 0)
     {
-        copy->values = static_cast<float*>(LibAllocClear(sizeof(float) * copy->numParam));
-        if (copy->values != nullptr && src->values != nullptr)
-            std::memcpy(copy->values, src->values, sizeof(float) * copy->numParam);
+        if (gKoLogLevel >= 2)
+            KoLog2("Preset", "PresetCopy: no memory for a preset record");
+        return false;
     }
+    const int32_t count = CountOf(src);
+    bool ok = true;
+    copy->name = CopyText(src->name, ok);
+    copy->plug = CopyText(src->plug, ok);
+    copy->version = src->version;
+    copy->numParam = count;
+    if (count > 0)
+    {
+        copy->values = static_cast<float*>(LibAllocClear((size_t)count * sizeof(float)));
+        ok = ok && copy->values != nullptr;
+    }
+    if (!ok)
+    {
+        if (gKoLogLevel >= 2)
+            KoLog2("Preset", "PresetCopy: no memory for preset \"%s\" (%d values)",
+                   src->name ? src->name : "", count);
+        PresetFree(copy);
+        return false;
+    }
+    if (src->values != nullptr && copy->values != nullptr)
+        std::memcpy(copy->values, src->values, (size_t)count * sizeof(float));
+
     PresetFree(*dst);
     *dst = copy;
+    return true;
 }
 
 void PresetCopyValues(const float* values, p_tag* dst)
 {
-    if (values == nullptr || dst == nullptr || dst->values == nullptr || dst->numParam <= 0)
+    if (values == nullptr || dst == nullptr || dst->values == nullptr)
         return;
-    std::memcpy(dst->values, values, sizeof(float) * dst->numParam);
+    const int32_t count = CountOf(dst);
+    if (count > 0)
+        std::memmove(dst->values, values, (size_t)count * sizeof(float));
 }
 
 void PresetFree(p_tag* preset)
