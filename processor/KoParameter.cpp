@@ -22,8 +22,10 @@ juce::String KoParameter::MakeID(const char* displayName, int index)
         const char c = *s;
         if (juce::CharacterFunctions::isLetterOrDigit(c) && (c & 0x80) == 0)
         {
-            id += id.isEmpty() ? juce::CharacterFunctions::toLowerCase(c)
-                               : (upper ? juce::CharacterFunctions::toUpperCase(c) : c);
+            const juce::juce_wchar w = id.isEmpty() ? juce::CharacterFunctions::toLowerCase(c)
+                                       : upper      ? juce::CharacterFunctions::toUpperCase(c)
+                                                    : (juce::juce_wchar)c;
+            id += juce::String::charToString(w);
             upper = false;
         }
         else

@@ -91,14 +91,18 @@ void KoProcessor::openPreferences()
     const juce::File file =
         KoGetUserAppDataDir("Kovaro").getChildFile(name).getChildFile(name + " Prefs.xml");
     file.create();
+    prefsLock = std::make_unique<juce::InterProcessLock>(prefsLockName(file));
+    options.processLock = prefsLock.get();
+    prefs = std::make_unique<juce::PropertiesFile>(file, options);
+}
+
+juce::String KoProcessor::prefsLockName(const juce::File& prefsFile)
+{
     // JUCE turns the lock name into a file in the temporary folder: a name
     // with slashes would lock the preferences file itself, which a save
     // replaces. The path's hash keeps users and products apart.
-    prefsLock = std::make_unique<juce::InterProcessLock>(
-        "Kovaro-" + name.replaceCharacter(' ', '_') + "-" +
-        juce::String::toHexString(file.getFullPathName().hashCode64()));
-    options.processLock = prefsLock.get();
-    prefs = std::make_unique<juce::PropertiesFile>(file, options);
+    return "Kovaro-" + prefsFile.getFileNameWithoutExtension().replaceCharacter(' ', '_') + "-" +
+           juce::String::toHexString(prefsFile.getFullPathName().hashCode64());
 }
 
 void KoProcessor::logStartLines()

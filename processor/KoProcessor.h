@@ -78,6 +78,8 @@ public:
     // True when this instance exists only for JUCE's LV2 build step, which
     // loads the plug-in to describe it: it must leave no file behind.
     bool isBuildTimeInstance() const;
+    // The name of the lock guarding a preferences file across processes.
+    static juce::String prefsLockName(const juce::File& prefsFile);
 
     //==========================================================================
     const juce::String getName() const override;
