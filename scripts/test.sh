@@ -25,8 +25,10 @@ build_tree build-asan
 
 if compgen -G "tests/concurrency/*.cpp" >/dev/null; then
     echo "== hand-over tests under thread sanitizer"
-    configure_tree build-tsan "${SAN_ARGS[@]}" -DBRIMLINE_SANITIZE=thread
-    build_tree build-tsan --target concurrency_tests
+    # The processor's threads test needs the plug-in's shared code (not its
+    # formats), so this tree has the plug-in on and builds only the two tests.
+    configure_tree build-tsan "${SAN_ARGS[@]}" -DBRIMLINE_SANITIZE=thread -DBRIMLINE_PLUGIN=ON
+    build_tree build-tsan --target concurrency_tests processor_concurrency_tests
     (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest -j "$BRIMLINE_JOBS" -L concurrency --output-on-failure --timeout 900)
 fi

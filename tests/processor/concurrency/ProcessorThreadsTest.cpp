@@ -1,0 +1,67 @@
+// The processor as hosts drive it from three threads at once: the render
+// thread processes blocks, an automation thread writes parameters and the
+// bypass as VST3 and LV2 hosts do, and the message thread reads values back
+// as the editor's polling timer does. Run under ThreadSanitizer.
+#include "FakeKofx.h"
+#include "Ri6Processor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+TEST(ProcessorThreads, RenderAutomationAndPollingRunTogether)
+{
+    auto proc = std::make_unique<Ri6Processor>(new FakeConfig());
+    proc->prepareToPlay(48000.0, 64);
+    std::atomic<bool> stop{false};
+
+    std::thread render(
+        [&]
+        {
+            juce::AudioBuffer<float> buf(2, 64);
+            juce::MidiBuffer midi;
+            while (!stop)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 64; ++i)
+                        buf.setSample(c, i, 0.5f);
+                const juce::ScopedLock sl(proc->getCallbackLock()); // as the wrappers do
+                proc->processBlock(buf, midi);
+            }
+        });
+    std::thread automation(
+        [&]
+        {
+            for (int k = 0; k < 2000; ++k)
+            {
+                const float v = (float)(k % 100) / 100.0f;
+                for (int i = 1; i < proc->getNumParam(); ++i)
+                    proc->getHostParameter(i)->setValue(v);
+                proc->getBypassParameter()->setValue(k % 2 == 0 ? 0.0f : 1.0f);
+            }
+        });
+
+    // The message thread: editor-style reads and writes, and the timer that
+    // applies parked latency writes.
+    float sum = 0.0f;
+    for (int k = 0; k < 200; ++k)
+    {
+        for (int i = 0; i < proc->getNumParam(); ++i)
+            sum += proc->getCtlValue(i) + proc->getParamValue(i);
+        proc->setCtlValueNotifyingHost(2, 0.5f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    }
+    automation.join();
+    stop = true;
+    render.join();
+    EXPECT_TRUE(std::isfinite(sum));
+
+    // Every parked write has reached the effect once the threads are done.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    juce::AudioBuffer<float> buf(2, 64);
+    juce::MidiBuffer midi;
+    proc->processBlock(buf, midi);
+    EXPECT_FLOAT_EQ(proc->getCtlValue(3), proc->getHostParameter(3)->param->GetCtlValue());
+    EXPECT_EQ(proc->getParamValue(0), 0.0f); // the last bypass write was "bypassed"
+}
