@@ -1,5 +1,6 @@
 #include "KoFolders.h"
 
+#include "KoLog.h"
 #include "KoPluginDef.h"
 
 #include <cstdlib>
@@ -63,4 +64,13 @@ juce::File KoGetPlugGuiPath(juce::String fileName)
 juce::String KoGetPlugBuildDate()
 {
     return juce::String(__DATE__) + " " + __TIME__;
+}
+
+bool KoOpenUserManual(const juce::File& manual)
+{
+    if (gKoLogLevel >= 3)
+        KoLog3("KoPluginMenuBar", "doOpenManual");
+    // A missing manual (or a folder in its place) is not reported: the
+    // command simply does nothing.
+    return manual.existsAsFile() && manual.startAsProcess();
 }

@@ -18,3 +18,7 @@ juce::File KoGetPlugGuiPath(juce::String fileName);
 
 // When this build was made: "May 26 2023 15:20:18".
 juce::String KoGetPlugBuildDate();
+
+// Opens the user manual with the system's document opener, only when it is
+// an existing file; true when it was handed over. Logs "doOpenManual".
+bool KoOpenUserManual(const juce::File& manual);

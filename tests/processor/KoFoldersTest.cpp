@@ -82,3 +82,12 @@ TEST(KoFolders, BuildDateReadsMonthDayYearAndTime)
     EXPECT_EQ(date[14], ':');
     EXPECT_EQ(date[17], ':');
 }
+
+TEST(KoFolders, UserManualOpensOnlyWhenItIsAFile)
+{
+    const juce::File manual = Home().getChildFile("manual-folder");
+    EXPECT_FALSE(KoOpenUserManual(manual)); // missing
+    manual.createDirectory();
+    EXPECT_FALSE(KoOpenUserManual(manual)); // a folder
+    manual.deleteRecursively();
+}

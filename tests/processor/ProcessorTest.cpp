@@ -91,6 +91,10 @@ TEST(Processor, FreshProcessorHoldsTheDefaultPresetAsValuesAndDefaults)
     EXPECT_EQ(proc->getAlternateDisplayNames(), juce::StringArray({"RI6", "BrmLin6"}));
     EXPECT_EQ(proc->getLatencySamples(), 144); // limiter on at 48 kHz
     EXPECT_TRUE(proc->hasEditor());
+    auto* editor = proc->createEditorIfNeeded();
+    ASSERT_NE(editor, nullptr);
+    proc->editorBeingDeleted(editor);
+    delete editor;
 }
 
 TEST(Processor, ConstructionStopsWithoutContainerOrEffect)
