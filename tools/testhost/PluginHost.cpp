@@ -66,6 +66,13 @@ bool PluginHostPrepare(juce::AudioPluginInstance& plugin, int numChannels, doubl
         return false;
     plugin.setRateAndBufferSizeDetails(rate, block);
     plugin.prepareToPlay(rate, block);
+    // An LV2 plug-in reports its latency through a port that is written when
+    // it runs: like a DAW, run one silent block to learn it. It also takes
+    // the host's first parameter values.
+    juce::AudioBuffer<float> silence(numChannels, block);
+    silence.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock(silence, midi);
     return true;
 }
 

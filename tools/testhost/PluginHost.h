@@ -22,8 +22,9 @@ public:
     juce::AudioPluginFormatManager formats;
 };
 
-// Applies a mono or stereo layout (same on input and output) and prepares the
-// instance; false when the plug-in refuses the layout.
+// Applies a mono or stereo layout (same on input and output), prepares the
+// instance and runs one silent block, which gives an LV2 plug-in the chance
+// to report its latency; false when the plug-in refuses the layout.
 bool PluginHostPrepare(juce::AudioPluginInstance& plugin, int numChannels, double rate, int block);
 
 // Runs the buffer through the plug-in in place, in blocks of at most block
