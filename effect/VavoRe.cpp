@@ -1,0 +1,484 @@
+#include "VavoRe.h"
+
+#include "ArrayLib.h"
+#include "BlPeakLimit.h"
+#include "DuckDelay.h"
+#include "Gain.h"
+#include "GainDb.h"
+#include "KoLog.h"
+#include "LibAlloc.h"
+#include "PeakDetect.h"
+
+#if __has_include("MaxiDither.h")
+#include "MaxiDither.h"
+#define VAVO_HAS_DITHER 1
+#else
+// The dither stage lands separately; until then the effect runs without it.
+#define VAVO_HAS_DITHER 0
+#endif
+
+#include <cmath>
+
+namespace
+{
+constexpr int32_t kNoBypassRequest = -1;
+constexpr float kSilenceDb = -144.0f;
+
+// One switch test for both tasks of a switch, so that the gains a crossfade
+// moves to and the state committed after it can never disagree.
+bool IsOn(float v)
+{
+    return v != 0.0f;
+}
+
+// A gain that stays at 0 contributes nothing: its path need not be computed.
+bool IsSilent(const Gain* g)
+{
+    return g->gain == 0.0f && g->rampRemaining == 0;
+}
+
+float* NewBuffer(int32_t len)
+{
+    return static_cast<float*>(LibAlloc(static_cast<size_t>(len) * sizeof(float)));
+}
+
+float PeakDb(float peak)
+{
+    return peak > 0.0f ? static_cast<float>(GainToDb(peak)) : kSilenceDb;
+}
+
+unsigned long Smaller(unsigned long a, unsigned long b)
+{
+    return a < b ? a : b;
+}
+} // namespace
+
+VavoRe::VavoRe(float sampleRate, int chans)
+    : InterpFx(sampleRate, chans, chans, "VavoRe"), numChans(GetNumInChan()),
+      bypassRequest(kNoBypassRequest)
+{
+    limiter = BlPeakLimitNew(sampleRate, numChans);
+#if VAVO_HAS_DITHER
+    dither = MaxiDitherNew(numChans, sampleRate);
+#endif
+    dryGain = GainNew(numChans);
+    wetGain = GainNew(numChans);
+    limBypassGain = GainNew(numChans);
+    limGain = GainNew(numChans);
+    outMeter = PeakDetectNew(numChans);
+    inMeter = PeakDetectNew(numChans);
+    const long room = std::lround(1.5 * static_cast<double>(sampleRate) / 1000.0);
+    bypassDelay = MxDuckDelayNew(numChans, static_cast<int>(2 * room), 0);
+
+    interpLen = static_cast<uint64_t>(static_cast<double>(sampleRate) * 0.001);
+    // At least one sample, so that the chunked loops below always advance.
+    scratchLen = interpLen > 0 ? static_cast<int32_t>(interpLen) : 1;
+    for (int ch = 0; ch < numChans; ++ch)
+    {
+        bufA[ch] = NewBuffer(scratchLen);
+        bufB[ch] = NewBuffer(scratchLen);
+    }
+    if (IsValid())
+        SetCrossfadeLen(interpLen);
+    else if (gKoLogLevel >= 1)
+        KoLog1("VavoRe", "no memory for an effect of %d channels at %g Hz", numChans,
+               static_cast<double>(sampleRate));
+}
+
+VavoRe::~VavoRe()
+{
+    BlPeakLimitDelete(limiter);
+#if VAVO_HAS_DITHER
+    MaxiDitherDelete(dither);
+#endif
+    GainDelete(dryGain);
+    GainDelete(wetGain);
+    GainDelete(limBypassGain);
+    GainDelete(limGain);
+    PeakDetectDelete(inMeter);
+    PeakDetectDelete(outMeter);
+    MxDuckDelayDelete(bypassDelay);
+    for (int ch = 0; ch < kVavoMaxChans; ++ch)
+    {
+        LibFree(bufA[ch]);
+        LibFree(bufB[ch]);
+    }
+}
+
+bool VavoRe::IsValid() const
+{
+    bool ok = numChans > 0 && limiter && dryGain && wetGain && limBypassGain && limGain &&
+              inMeter && outMeter && bypassDelay && bypassDelay->numChans == numChans;
+#if VAVO_HAS_DITHER
+    ok = ok && dither;
+#endif
+    for (int ch = 0; ch < numChans; ++ch)
+        ok = ok && bufA[ch] && bufB[ch];
+    return ok;
+}
+
+int VavoRe::LimiterLatency(float sampleRate)
+{
+    return 2 * static_cast<int>(static_cast<double>(sampleRate) * 1.5 / 1000.0);
+}
+
+//==============================================================================
+
+void VavoRe::ResetWetState()
+{
+    BlPeakLimitReset(limiter);
+#if VAVO_HAS_DITHER
+    MaxiDitherReset(dither);
+#endif
+    PeakDetectReset(inMeter);
+    PeakDetectReset(outMeter);
+}
+
+void VavoRe::ResetState()
+{
+    ResetWetState();
+    MxDuckDelayReset(bypassDelay);
+}
+
+void VavoRe::SetCrossfadeLen(uint64_t len)
+{
+    // The gains and the delay's duck move over exactly the crossfade, so that
+    // the steady path that follows finds them at their targets.
+    GainSetInterp(dryGain, len);
+    GainSetInterp(wetGain, len);
+    GainSetInterp(limBypassGain, len);
+    GainSetInterp(limGain, len);
+    MxDuckDelaySetInterp(bypassDelay, len);
+}
+
+void VavoRe::OnSetInterpLen(unsigned long len)
+{
+    SetCrossfadeLen(len);
+    if (len <= static_cast<unsigned long>(scratchLen) || len > 0x7fffffffUL)
+        return;
+    const int32_t newLen = static_cast<int32_t>(len);
+    float* a[kVavoMaxChans] = {};
+    float* b[kVavoMaxChans] = {};
+    bool ok = true;
+    for (int ch = 0; ch < numChans; ++ch)
+    {
+        ok = ok && (a[ch] = NewBuffer(newLen)) != nullptr;
+        ok = ok && (b[ch] = NewBuffer(newLen)) != nullptr;
+    }
+    if (!ok)
+    {
+        // The crossfade is processed in chunks of the buffers it has.
+        if (gKoLogLevel >= 2)
+            KoLog2("VavoRe", "no memory for crossfade buffers of %d samples", newLen);
+        for (int ch = 0; ch < numChans; ++ch)
+        {
+            LibFree(a[ch]);
+            LibFree(b[ch]);
+        }
+        return;
+    }
+    for (int ch = 0; ch < numChans; ++ch)
+    {
+        LibFree(bufA[ch]);
+        LibFree(bufB[ch]);
+        bufA[ch] = a[ch];
+        bufB[ch] = b[ch];
+    }
+    scratchLen = newLen;
+}
+
+//==============================================================================
+
+void VavoRe::RequestBypassDelay(int samples)
+{
+    bypassRequest.store(samples < 0 ? 0 : samples, std::memory_order_release);
+}
+
+void VavoRe::SetBypassDelayNow(int samples)
+{
+    bypassRequest.store(kNoBypassRequest, std::memory_order_relaxed);
+    MxDuckDelaySetDelay(bypassDelay, samples, 0);
+}
+
+void VavoRe::TakeBypassDelayRequest()
+{
+    const int32_t d = bypassRequest.exchange(kNoBypassRequest, std::memory_order_acquire);
+    if (d == kNoBypassRequest)
+        return;
+    // Faded only while the bypass is audible and has been heard since the
+    // last reset; otherwise nothing can click.
+    const int duck = effectOn == 0 && GetSampleCount() != 0 ? 1 : 0;
+    MxDuckDelaySetDelay(bypassDelay, d, duck);
+}
+
+void VavoRe::FeedBypassDelay(float** in, unsigned long n)
+{
+    float* ip[kVavoMaxChans];
+    const unsigned long room = static_cast<unsigned long>(scratchLen);
+    for (unsigned long done = 0; done < n;)
+    {
+        const unsigned long chunk = Smaller(room, n - done);
+        for (int ch = 0; ch < numChans; ++ch)
+            ip[ch] = in[ch] + done;
+        MxDuckDelayProc(bypassDelay, ip, bufB, chunk);
+        done += chunk;
+    }
+}
+
+// The limiter is idle while the effect is off. Before switching on, it is
+// given the input the bypass delay is about to play, so that its delayed
+// output starts exactly where the bypass is: the crossfade then joins two
+// signals in step, with no stretch of silence while the limiter fills.
+void VavoRe::PrimeLimiter()
+{
+    BlPeakLimitReset(limiter);
+    const uint64_t latency = static_cast<uint64_t>(LimiterLatency(GetSampRate()));
+    for (int ch = 0; ch < numChans; ++ch)
+    {
+        const DuckDelay* d = bypassDelay->chans[ch];
+        // Only a steady line at the limiter's delay holds exactly that input.
+        if (d->buf == nullptr || d->delay != latency || d->duckRemaining != 0 || d->updatePending)
+            return;
+    }
+    const unsigned long room = static_cast<unsigned long>(scratchLen);
+    for (uint64_t done = 0; done < latency;)
+    {
+        const unsigned long chunk = Smaller(room, static_cast<unsigned long>(latency - done));
+        for (int ch = 0; ch < numChans; ++ch)
+        {
+            const DuckDelay* d = bypassDelay->chans[ch];
+            const uint64_t mask = static_cast<uint64_t>(d->mask);
+            for (unsigned long i = 0; i < chunk; ++i)
+                bufA[ch][i] = d->buf[(d->readIdx + done + i) & mask];
+        }
+        BlPeakLimitProcess(limiter, bufA, bufB, chunk);
+        done += chunk;
+    }
+}
+
+//==============================================================================
+
+void VavoRe::ProcessNoInterp(float** in, float** out, unsigned long n)
+{
+    TakeBypassDelayRequest();
+    if (effectOn == 0)
+    {
+        MxDuckDelayProc(bypassDelay, in, out, n);
+        return;
+    }
+    PeakDetectProc(inMeter, in, n);
+    FeedBypassDelay(in, n);
+    if (limiterOn)
+    {
+        BlPeakLimitProcess(limiter, in, out, n);
+    }
+    else
+    {
+        for (int ch = 0; ch < numChans; ++ch)
+            if (in[ch] != out[ch])
+                f_copy(out[ch], in[ch], n);
+    }
+#if VAVO_HAS_DITHER
+    MaxiDitherProcess(dither, out, n);
+#endif
+    PeakDetectProc(outMeter, out, n);
+}
+
+void VavoRe::ProcessInterp(float** in, float** out, unsigned long n)
+{
+    PeakDetectProc(inMeter, in, n);
+    float* ip[kVavoMaxChans];
+    float* op[kVavoMaxChans];
+    const unsigned long room = static_cast<unsigned long>(scratchLen);
+    for (unsigned long done = 0; done < n;)
+    {
+        const unsigned long chunk = Smaller(room, n - done);
+        for (int ch = 0; ch < numChans; ++ch)
+        {
+            ip[ch] = in[ch] + done;
+            op[ch] = out[ch] + done;
+        }
+        CrossfadeChunk(ip, op, chunk);
+        done += chunk;
+    }
+    PeakDetectProc(outMeter, out, n);
+}
+
+// A = the wet side, B = the limiter-bypass side and then the dry side.
+void VavoRe::CrossfadeChunk(float** in, float** out, unsigned long n)
+{
+    float** a = bufA;
+    float** b = bufB;
+    if (limiterSwitchingOff || enableSwitching)
+    {
+        GainProc(limBypassGain, in, b, n);
+        if (IsSilent(limGain))
+        {
+            // The limiter is off and stays off: it is not fed.
+            for (int ch = 0; ch < numChans; ++ch)
+                f_clear(a[ch], n);
+        }
+        else
+        {
+            BlPeakLimitProcess(limiter, in, a, n);
+            GainProc(limGain, a, a, n);
+        }
+        f_add_mc(a, b, numChans, n);
+        GainProc(wetGain, a, a, n);
+    }
+    else
+    {
+        GainProc(wetGain, in, a, n);
+        GainProc(limBypassGain, a, b, n);
+        GainProc(limGain, a, a, n);
+        BlPeakLimitProcess(limiter, a, a, n);
+        f_add_mc(a, b, numChans, n);
+    }
+    // Read before out is written: the call may be in place.
+    MxDuckDelayProc(bypassDelay, in, b, n);
+    GainProc(dryGain, b, out, n);
+    f_add_mc(out, a, numChans, n);
+}
+
+//==============================================================================
+// Switching. Task1 sets the targets and starts the crossfade; Task2 commits
+// the new state once the crossfade has run. Each reads the parameter's value
+// when it runs: values stay pending while tasks wait.
+
+void VavoRe::SetMaxiEnable(FxParam*, Fx* fx)
+{
+    VavoRe* e = Self(fx);
+    e->EnqueueTask(SetMaxiEnableTask1);
+    e->EnqueueTask(SetMaxiEnableTask2);
+}
+
+void VavoRe::SetMaxiEnableTask1(InterpFx* fx)
+{
+    VavoRe* e = Self(fx);
+    const bool on = IsOn(e->fxParams[kVavoEnable].value);
+    if (on && e->effectOn == 0 && e->limiterOn)
+        e->PrimeLimiter();
+    e->enableSwitching = 1;
+    e->StartInterp();
+    const int ramp = e->IsInterpolating() ? 1 : 0;
+    GainSetGainEx(e->wetGain, ramp, on ? 1.0f : 0.0f);
+    GainSetGainEx(e->dryGain, ramp, on ? 0.0f : 1.0f);
+    GainSetGainEx(e->limGain, 0, e->limiterOn ? 1.0f : 0.0f);
+    GainSetGainEx(e->limBypassGain, 0, e->limiterOn ? 0.0f : 1.0f);
+}
+
+void VavoRe::SetMaxiEnableTask2(InterpFx* fx)
+{
+    VavoRe* e = Self(fx);
+    e->effectOn = IsOn(e->fxParams[kVavoEnable].value) ? 1 : 0;
+    // The bypass delay is left alone either way: it holds the input delayed
+    // by the latency, which the bypass plays from now on or the next switch
+    // off fades to.
+    if (e->effectOn == 0)
+        e->ResetWetState();
+}
+
+void VavoRe::SetLimitEnable(FxParam*, Fx* fx)
+{
+    VavoRe* e = Self(fx);
+    e->EnqueueTask(SetLimitEnableTask1);
+    e->EnqueueTask(SetLimitEnableTask2);
+}
+
+void VavoRe::SetLimitEnableTask1(InterpFx* fx)
+{
+    VavoRe* e = Self(fx);
+    const bool on = IsOn(e->fxParams[kVavoLimitEnable].value);
+    e->limiterSwitchingOff = on ? 0 : 1;
+    e->enableSwitching = 0;
+    // With the effect off the limiter is not heard: a crossfade would only
+    // mix an undelayed dry path into the delayed bypass.
+    if (e->effectOn)
+        e->StartInterp();
+    const int ramp = e->effectOn && e->IsInterpolating() ? 1 : 0;
+    GainSetGainEx(e->limGain, ramp, on ? 1.0f : 0.0f);
+    GainSetGainEx(e->limBypassGain, ramp, on ? 0.0f : 1.0f);
+    GainSetGainEx(e->wetGain, 0, e->effectOn ? 1.0f : 0.0f);
+    GainSetGainEx(e->dryGain, 0, e->effectOn ? 0.0f : 1.0f);
+}
+
+void VavoRe::SetLimitEnableTask2(InterpFx* fx)
+{
+    VavoRe* e = Self(fx);
+    e->limiterOn = IsOn(e->fxParams[kVavoLimitEnable].value) ? 1 : 0;
+    if (e->limiterOn == 0)
+        BlPeakLimitReset(e->limiter);
+}
+
+//==============================================================================
+
+void VavoRe::SetThresh(FxParam* p, Fx* fx)
+{
+    VavoRe* e = Self(fx);
+    BlPeakLimitSetThresh(e->limiter, p->value, e->IsInterpolating());
+}
+
+void VavoRe::SetRelease(FxParam* p, Fx* fx)
+{
+    BlPeakLimitSetRelease(Self(fx)->limiter, p->value);
+}
+
+void VavoRe::SetOutLevel(FxParam* p, Fx* fx)
+{
+    VavoRe* e = Self(fx);
+    BlPeakLimitSetOutLevel(e->limiter, p->value, e->IsInterpolating());
+}
+
+void VavoRe::SetAutoRelease(FxParam* p, Fx* fx)
+{
+    BlPeakLimitSetAutoRelease(Self(fx)->limiter, IsOn(p->value));
+}
+
+void VavoRe::SetDitherEnable(FxParam* p, Fx* fx)
+{
+#if VAVO_HAS_DITHER
+    MaxiDitherSetEnable(Self(fx)->dither, p->value);
+#endif
+}
+
+void VavoRe::SetDitherNumBits(FxParam* p, Fx* fx)
+{
+#if VAVO_HAS_DITHER
+    MaxiDitherSetNumBits(Self(fx)->dither, p->value);
+#endif
+}
+
+void VavoRe::SetDitherShape(FxParam* p, Fx* fx)
+{
+#if VAVO_HAS_DITHER
+    MaxiDitherSetShape(Self(fx)->dither, p->value);
+#endif
+}
+
+void VavoRe::SetDitherMuteDither(FxParam* p, Fx* fx)
+{
+#if VAVO_HAS_DITHER
+    MaxiDitherSetMute(Self(fx)->dither, p->value);
+#endif
+}
+
+FxParam* VavoRe::GetParam(int i)
+{
+    return i >= 0 && i < kVavoNumParams ? &fxParams[i] : nullptr;
+}
+
+//==============================================================================
+
+bool VavoRe::GetPeakVU(PeakDetect* pd, float* left, float* right)
+{
+    if (numIn > 1)
+    {
+        *left = PeakDb(PeakDetectGetChlVal(pd, 0));
+        *right = PeakDb(PeakDetectGetChlVal(pd, 1));
+    }
+    else
+    {
+        *left = *right = PeakDb(PeakDetectGetMonoVal(pd));
+    }
+    return PeakDetectGetValidVU(pd) != 0;
+}
