@@ -19,7 +19,7 @@ build_tree build
 SAN_ARGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DBRIMLINE_PLUGIN=OFF -DBRIMLINE_BENCH=OFF)
 
 echo "== library under address and undefined-behaviour sanitizers"
-configure_tree build-asan "${SAN_ARGS[@]}" -DBRIMLINE_SANITIZE=address,undefined
+configure_tree build-asan "${SAN_ARGS[@]}" -DBRIMLINE_SANITIZE=address,undefined,float-cast-overflow
 build_tree build-asan
 (cd build-asan && ctest -j "$BRIMLINE_JOBS" --output-on-failure --timeout 900)
 
