@@ -43,8 +43,7 @@ void FftTransform(std::vector<std::complex<double>>& data, bool inverse)
         {
             for (size_t k = 0; k < len / 2; ++k)
             {
-                const std::complex<double> w =
-                    inverse ? std::conj(tw[k * stride]) : tw[k * stride];
+                const std::complex<double> w = inverse ? std::conj(tw[k * stride]) : tw[k * stride];
                 const std::complex<double> a = data[start + k];
                 const std::complex<double> b = data[start + k + len / 2] * w;
                 data[start + k] = a + b;

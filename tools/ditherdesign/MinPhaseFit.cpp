@@ -185,7 +185,8 @@ private:
         double cost = 0.0;
         double w2[kFitPoints];
         double pull[kFitPoints];
-        const auto add = [&](size_t i, double r, double wt2) {
+        const auto add = [&](size_t i, double r, double wt2)
+        {
             cost += wt2 * r * r;
             w2[i] += wt2;
             pull[i] += wt2 * r;

@@ -65,8 +65,7 @@ RateDesign DesignRate(const ShapeSpec& spec, const ShapeCurve& shape, int rateIn
         rd.curve = NoiseCurveDb(rd.b);
         return rd;
     }
-    const std::vector<double> target =
-        shape.Target(double(kDitherShapeRates[rateIndex]), kFftSize);
+    const std::vector<double> target = shape.Target(double(kDitherShapeRates[rateIndex]), kFftSize);
     RateDesign rd = Fit(target, taps, 1.0);
     const bool figuresBind =
         rateIndex == kRate44k || (rateIndex == kRate96k && spec.highRateRange > 0.0);

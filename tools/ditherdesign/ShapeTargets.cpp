@@ -4,7 +4,6 @@
 #include "MinPhaseFit.h"
 
 #include <cmath>
-#include <cstdlib>
 
 // How the curves are drawn where the five figures of each shape leave them
 // open.
@@ -76,12 +75,13 @@ const std::vector<ShapeSpec>& ShapeSpecs()
     // place given here is only a first guess.
     static const std::vector<ShapeSpec> specs = {
         // "Flat"
-        {{0, 0, 0, 0, 0}, {}, -1, false, 0, 0, kAllRates},
+        {{0, 0, 0, 0, 0}, {}, -1, false, 0, 0, 0, kAllRates},
         // "44.1 kHz Shape1": rises from its lowest level at 0 Hz.
         {{-10.5, -3.9, 13.6, -10.5, 16.5},
          {{0, -10.5}, {32, -3.9}, {46, 0}, {58, 16.5}, {64, 13.6}},
          2,
          false,
+         0,
          0,
          0,
          0},
@@ -92,12 +92,14 @@ const std::vector<ShapeSpec>& ShapeSpecs()
          false,
          0,
          0,
+         0,
          0},
         // "44.1 kHz Shape2": dips where hearing is keenest.
         {{-4.3, -7.1, 18.0, -14.8, 18.0},
          {{0, -4.3}, {12, -14.8}, {32, -7.1}, {46, 0}, {64, 18.0}},
          3,
          false,
+         0,
          0,
          0,
          0},
@@ -108,12 +110,14 @@ const std::vector<ShapeSpec>& ShapeSpecs()
          false,
          0,
          0,
+         0,
          0},
         // "44.1 kHz Shape3": a floor from the dip to 11025 Hz.
         {{3.4, -7.3, 13.8, -7.4, 13.8},
          {{0, 3.4}, {12, -7.4}, {32, -7.3}, {46, 0}, {64, 13.8}},
          3,
          false,
+         0,
          0,
          0,
          0},
@@ -124,12 +128,14 @@ const std::vector<ShapeSpec>& ShapeSpecs()
          false,
          0,
          0,
+         0,
          0},
         // "44.1 kHz Shape4": the deepest dip.
         {{-9.2, -4.1, 24.4, -25.8, 24.4},
          {{0, -9.2}, {12, -25.8}, {32, -4.1}, {46, 0}, {64, 24.4}},
          3,
          false,
+         0,
          0,
          0,
          0},
@@ -140,12 +146,14 @@ const std::vector<ShapeSpec>& ShapeSpecs()
          false,
          0,
          0,
+         0,
          0},
         // "44.1 kHz Shape5": flat to 11025 Hz, then rising.
         {{-5.1, -5.2, 18.8, -5.3, 18.8},
          {{0, -5.1}, {12, -5.3}, {32, -5.2}, {46, 0}, {64, 18.8}},
          3,
          false,
+         0,
          0,
          0,
          0x7},
@@ -156,6 +164,7 @@ const std::vector<ShapeSpec>& ShapeSpecs()
          true,
          20.0,
          -9.6,
+         16000.0,
          0xF},
         // "96 kHz Ultra"
         {{-0.1, -0.1, 2.3, -0.1, 2.3},
@@ -164,18 +173,19 @@ const std::vector<ShapeSpec>& ShapeSpecs()
          true,
          40.0,
          -19.2,
+         16000.0,
          0xF},
     };
     return specs;
 }
 
-ShapeCurve::ShapeCurve(const ShapeSpec& s)
-    : spec(s), knots(s.knots), audible(MakeAudible())
+ShapeCurve::ShapeCurve(const ShapeSpec& s) : spec(s), knots(s.knots), audible(MakeAudible())
 {
     if (knots.empty())
         return;
     const size_t f = size_t(spec.freeKnot);
-    const auto meanWith = [this, f](double p) {
+    const auto meanWith = [this, f](double p)
+    {
         (spec.freeIsPosition ? knots[f].point : knots[f].db) = p;
         audible = MakeAudible();
         return MeanOver(44100.0);
@@ -191,16 +201,15 @@ ShapeCurve::ShapeCurve(const ShapeSpec& s)
         if (knots[i].db > knots[peak].db)
             peak = i;
     }
-    peakHz = knots[peak].point * kHzPerPoint;
-    if (getenv("RISEFROM") && spec.highRateRange > 0.0)
-        peakHz = atof(getenv("RISEFROM"));
+    peakHz = spec.riseFromHz > 0.0 ? spec.riseFromHz : knots[peak].point * kHzPerPoint;
     peakDb = audible.Eval(peakHz);
     topDb = peakDb;
     if (spec.highRateRange > 0.0)
     {
         topDb = knots[0].db + spec.highRateRange;
         const double dcGoal = spec.dcAt96k;
-        const auto dcWith = [this](double width) {
+        const auto dcWith = [this](double width)
+        {
             riseWidthHz = width;
             return Level(0.0, 96000.0) - MeanOver(96000.0);
         };

@@ -36,6 +36,7 @@ struct ShapeSpec
     // 0, 0 for a shape that only holds its peak there.
     double highRateRange;
     double dcAt96k;
+    double riseFromHz;      // where that rise starts; 0: at the curve's peak
     uint32_t unshapedRates; // bit r: no shaping at rate index r
 };
 
