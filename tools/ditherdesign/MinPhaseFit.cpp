@@ -10,7 +10,6 @@
 namespace
 {
 constexpr int kHalf = kFftSize / 2;
-constexpr int kGridPerPoint = kFftSize / 128; // transform bins per curve point
 
 double AnchorLevel(const CurveAnchor& a, const std::vector<double>& curve)
 {
@@ -27,7 +26,7 @@ double AnchorLevel(const CurveAnchor& a, const std::vector<double>& curve)
 }
 
 // Solves m x = rhs in place (Gaussian elimination, partial pivoting).
-bool SolveSymmetric(std::vector<std::vector<double>> m, std::vector<double>& rhs)
+bool SolveLinear(std::vector<std::vector<double>> m, std::vector<double>& rhs)
 {
     const size_t n = rhs.size();
     for (size_t c = 0; c < n; ++c)
@@ -118,7 +117,7 @@ public:
                     m[r][r] *= 1.0 + lambda;
                 }
                 std::vector<double> step = grad;
-                if (!SolveSymmetric(std::move(m), step))
+                if (!SolveLinear(std::move(m), step))
                     continue;
                 std::vector<double> next = b;
                 for (size_t k = 0; k < n; ++k)

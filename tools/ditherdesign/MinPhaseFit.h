@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <vector>
 
 // Fits the feedback coefficients of one shape at one rate.
@@ -21,7 +20,7 @@ struct CurveAnchor
         kHighest
     };
     Kind kind;
-    int point; // curve point (0..64) where the correction for it is centred
+    int point; // curve point (0..64) that holds the level
     double db;
 };
 
@@ -30,15 +29,16 @@ struct FitResult
     std::vector<float> b;      // T coefficients
     std::vector<double> curve; // the 65-point curve of b, dB
     double worstAnchorError;   // dB
-    int iterations;
+    int iterations;            // of the coefficient fit
 };
 
 // The T taps of the minimum-phase filter whose log magnitude is targetDb
 // (kFftSize / 2 + 1 levels from 0 Hz to half the rate), made monic.
 std::vector<float> MinPhaseTaps(const std::vector<double>& targetDb, int taps);
 
-// Fits T taps to the target and then corrects the target with smooth bumps
-// centred on the anchors (Newton's method on their levels) until the realised
-// curve meets every anchor.
+// Starts from the truncated minimum-phase filter of the target, then fits the
+// coefficients themselves (Levenberg-Marquardt on the curve's level in dB) so
+// that the curve follows the target and meets every anchor; anchorWeight says
+// how much more an anchor counts than a point of the curve.
 FitResult FitNoiseFilter(const std::vector<double>& targetDb, int taps,
                          const std::vector<CurveAnchor>& anchors, double anchorWeight);

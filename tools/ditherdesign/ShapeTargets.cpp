@@ -13,17 +13,21 @@
 // away somewhere is put back elsewhere. The figures fix five levels at
 // 44100 Hz; between them the curve follows how keenly we hear:
 //
-// - A dip below the levels at 0 Hz and 11025 Hz sits at 3.45 kHz (curve point
-//   10), the point nearest the minimum of the threshold of hearing (about
-//   3.3 kHz), where noise is heard first.
+// - A dip below the levels at 0 Hz and 11025 Hz sits at 4.13 kHz (curve
+//   point 12). Hearing is keenest between 3 and 4.5 kHz (the threshold in
+//   quiet is lowest near 3.5 to 4 kHz); within that region point 12 lets the
+//   24-tap filters hold the deep dips of "Shape4" and its "Ultra" with their
+//   zeros farthest from the unit circle (radius 0.86 there, 0.94 at point 10).
+//   "Shape3" and "Shape5", whose lowest level lies just below their level at
+//   11025 Hz, have the same dip and a nearly level floor from it to 11025 Hz.
 // - A peak above the level at 22050 Hz ("Shape1" and its "Ultra") sits at
-//   19.98 kHz (point 58): noise is pushed up to the top of the audible band and
-//   the curve falls off above it, as the figures ask.
+//   19.98 kHz (point 58), the top of the audible band: the noise is pushed as
+//   high as hearing goes and the curve falls off above it, as the figures ask.
 // - The rise from 11025 Hz to the top passes through one more knot at 15.85 kHz
 //   (point 46), above which hearing falls away steeply; its level is the one
 //   free number and is solved so that the curve's mean is 0 dB. The curve is a
 //   shape-preserving cubic through the knots, so it has no extreme between
-//   them and the figures' lowest and highest values are its knots.
+//   them, and the figures' lowest and highest values are knots on curve points.
 // - "96 kHz" and "96 kHz Ultra" are flat at 44100 Hz up to a knot whose place
 //   is solved for the zero mean, then rise to their level at 22050 Hz: at this
 //   rate there is no band above hearing to move the noise to.
@@ -33,17 +37,20 @@
 // - Below 44100 Hz the curve of 0 Hz to half the rate is kept as it is and
 //   moved as a whole to a zero mean: the noise still leaves the bands where we
 //   hear best, in proportion. At the rates the figures leave without shaping
-//   the carried curve would be nearly flat (within a few tenths of a dB), and
-//   the coefficients are 0 there.
+//   the carried curve is flat or within 0.2 dB of it, and the coefficients
+//   are 0 there.
 // - Above 44100 Hz the curve up to its peak is kept, and above the peak the
-//   level holds at the peak's: the band above hearing takes the noise. The
-//   zero mean then lowers the whole curve, so the audible band gets quieter
-//   as the rate grows while the curve's range from its lowest to its highest
-//   value, and with it how hard the filter works, stays that of 44100 Hz.
-//   The "96 kHz" shapes rise instead by 20 dB ("Ultra": 40 dB) above 22050 Hz
-//   (a raised-cosine step whose width is solved so that at 96000 Hz the level
-//   at 0 Hz is -9.6 dB, "Ultra" -19.2 dB, and at 48000 Hz +10.4 dB and
-//   +20.8 dB); their range too stays the same at every high rate.
+//   level holds at the peak's: the band above hearing takes the noise, and
+//   the zero mean lowers the whole curve, so the audible band gets quieter as
+//   the rate grows. The "96 kHz" shapes rise instead by 20 dB ("Ultra": 40 dB)
+//   from 16 kHz, where hearing has mostly gone, to a plateau; the rise is a
+//   raised-cosine step whose width is solved so that at 96000 Hz the level at
+//   0 Hz is -9.6 dB ("Ultra" -19.2 dB) and at 48000 Hz +10.4 dB (+20.8 dB).
+//   Starting the rise at 22050 Hz instead would need zeros at radius 0.96.
+// - Where no figure binds a rate, the fit may soften the carried curve to keep
+//   its zeros within radius 0.92 (ShapeDesign.cpp): at the highest rates the
+//   audible band is a small part of the band, and a deep dip there would need
+//   more taps than the rate has.
 
 namespace
 {
