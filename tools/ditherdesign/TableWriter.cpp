@@ -1,6 +1,10 @@
 #include "TableWriter.h"
 
 #include "DitherShapeRates.h"
+#include "NoiseFilter.h"
+
+#include <algorithm>
+#include <cstdint>
 
 #include <cstdarg>
 #include <cstdio>
@@ -48,6 +52,22 @@ std::string Rows(const std::vector<std::string>& items)
     }
     return out;
 }
+// A curve's points, x = j * rate / 128, and its TableCXY.
+std::string CurveTable(const std::string& name, int64_t rate, const std::vector<double>& curve)
+{
+    std::string out = Printf("TableXYEntry %sPoints[%zu] = {\n", name.c_str(), curve.size());
+    for (size_t j = 0; j < curve.size(); ++j)
+    {
+        const float x = float(double(j) * double(rate) / 128.0);
+        out += (j % 4 == 0 ? "    " : " ") +
+               ("{" + FloatText(x) + ", " + FloatText(float(curve[j])) + "},");
+        if (j % 4 == 3 || j + 1 == curve.size())
+            out += "\n";
+    }
+    return out + "};\n" +
+           Printf("const TableCXY %s = {%sPoints, %zu};\n", name.c_str(), name.c_str(),
+                  curve.size());
+}
 } // namespace
 
 std::string WriteShapeTables(const std::vector<ShapeDesign>& designs)
@@ -57,42 +77,46 @@ std::string WriteShapeTables(const std::vector<ShapeDesign>& designs)
         "// Regenerate with: ditherdesign tools/ditherdesign/generated/DitherShapeTables.cpp\n"
         "// The test ditherdesign_reproduces checks that this file is what it writes.\n"
         "#include \"DitherShapes.h\"\n\nnamespace\n{\n";
+
+    // Rates without shaping share one run of zero coefficients and one flat
+    // curve per rate.
+    size_t longest = 0;
+    for (const auto& design : designs)
+    {
+        for (const auto& d : design.rates)
+            longest = std::max(longest, d.b.size());
+    }
+    out += Printf("\n// No feedback: the coefficients of every rate without shaping.\n"
+                  "const float kNoShaping[%zu] = {};\n",
+                  longest);
+    for (size_t r = 0; r < size_t(kDitherRateCount); ++r)
+        out += CurveTable(Printf("kFlatCurve%zu", r), kDitherShapeRates[r],
+                          std::vector<double>(size_t(kCurvePoints), 0.0));
+
     for (size_t s = 0; s < designs.size(); ++s)
     {
-        for (size_t r = 0; r < designs[s].rates.size(); ++r)
-        {
-            const RateDesign& d = designs[s].rates[r];
-            const long long rate = (long long)kDitherShapeRates[r];
-            out += Printf("\n// \"%s\" at %lld Hz: T = %zu, zeros within radius %.4f\n",
-                          kDitherShapeNames[s], rate, d.b.size(), d.zeroRadius);
-            std::vector<std::string> items;
-            for (float v : d.b)
-                items.push_back(FloatText(v));
-            out += Printf("const float kCoefs%zu_%zu[%zu] = {\n", s, r, d.b.size()) + Rows(items) +
-                   "};\n";
-            items.clear();
-            for (size_t j = 0; j < d.curve.size(); ++j)
-            {
-                const float x = float(double(j) * double(rate) / 128.0);
-                items.push_back("{" + FloatText(x) + ", " + FloatText(float(d.curve[j])) + "}");
-            }
-            out += Printf("TableXYEntry kCurvePoints%zu_%zu[%zu] = {\n", s, r, d.curve.size());
-            for (size_t i = 0; i < items.size(); i += 4)
-            {
-                out += "    ";
-                for (size_t k = i; k < items.size() && k < i + 4; ++k)
-                    out += items[k] + (k + 1 < i + 4 && k + 1 < items.size() ? ", " : ",");
-                out += "\n";
-            }
-            out += "};\n";
-            out += Printf("const TableCXY kCurve%zu_%zu = {kCurvePoints%zu_%zu, %zu};\n", s, r, s,
-                          r, d.curve.size());
-        }
         std::vector<std::string> coefs, curves;
         for (size_t r = 0; r < designs[s].rates.size(); ++r)
         {
-            coefs.push_back(Printf("kCoefs%zu_%zu", s, r));
-            curves.push_back(Printf("&kCurve%zu_%zu", s, r));
+            const RateDesign& d = designs[s].rates[r];
+            if (std::all_of(d.b.begin(), d.b.end(), [](float v) { return v == 0.0f; }))
+            {
+                coefs.push_back("kNoShaping");
+                curves.push_back(Printf("&kFlatCurve%zu", r));
+                continue;
+            }
+            const std::string name = Printf("%zu_%zu", s, r);
+            out += Printf("\n// \"%s\" at %lld Hz: T = %zu, zeros within radius %.4f\n",
+                          kDitherShapeNames[s], (long long)kDitherShapeRates[r], d.b.size(),
+                          d.zeroRadius);
+            std::vector<std::string> items;
+            for (float v : d.b)
+                items.push_back(FloatText(v));
+            out += "const float kCoefs" + name + Printf("[%zu] = {\n", d.b.size()) + Rows(items) +
+                   "};\n";
+            out += CurveTable("kCurve" + name, kDitherShapeRates[r], d.curve);
+            coefs.push_back("kCoefs" + name);
+            curves.push_back("&kCurve" + name);
         }
         out += Printf("\nconst float* const kCoefs%zu[kDitherRateCount] = {\n", s) + Rows(coefs) +
                "};\n";
