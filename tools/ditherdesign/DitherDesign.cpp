@@ -39,7 +39,7 @@ double Report(const std::vector<ShapeDesign>& designs)
                 "zero radius per rate (strength kept)");
     for (size_t s = 0; s < designs.size(); ++s)
     {
-        const ShapeFigures& f = ShapeSpecs()[s].figures;
+        const ShapeFigures& f = ShapeDefs()[s].figures;
         const auto& c = designs[s].rates[kRate44k].curve;
         const double misses[5] = {c[0] - f.atDc, c[32] - f.atQuarter, c[64] - f.atNyquist,
                                   *std::min_element(c.begin(), c.end()) - f.lowest,
@@ -59,12 +59,12 @@ double Report(const std::vector<ShapeDesign>& designs)
                 std::printf(" %.3f", rd.zeroRadius);
         }
         std::printf("\n");
-        const ShapeSpec& spec = ShapeSpecs()[s];
-        if (spec.highRateRange > 0.0)
+        const ShapeDef& def = ShapeDefs()[s];
+        if (def.highRateRange > 0.0)
         {
             const auto& c96 = designs[s].rates[kRate96k].curve;
-            const double dcMiss = c96[0] - spec.dcAt96k;
-            const double topMiss = c96[64] - (spec.dcAt96k + spec.highRateRange);
+            const double dcMiss = c96[0] - def.dcAt96k;
+            const double topMiss = c96[64] - (def.dcAt96k + def.highRateRange);
             std::printf("%-22s %+.4f at 0 Hz, %+.4f at 48000 Hz (at 96000 Hz)\n", "", dcMiss,
                         topMiss);
             worst = std::max({worst, std::fabs(dcMiss), std::fabs(topMiss)});

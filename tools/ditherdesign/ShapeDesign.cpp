@@ -56,9 +56,9 @@ RateDesign Fit(const std::vector<double>& target, int taps, double strength)
     return rd;
 }
 
-RateDesign DesignRate(const ShapeSpec& spec, const ShapeCurve& shape, int rateIndex, int taps)
+RateDesign DesignRate(const ShapeDef& def, const ShapeCurve& shape, int rateIndex, int taps)
 {
-    if (spec.unshapedRates & (1u << rateIndex))
+    if (def.unshapedRates & (1u << rateIndex))
     {
         RateDesign rd;
         rd.b.assign(size_t(taps), 0.0f);
@@ -68,7 +68,7 @@ RateDesign DesignRate(const ShapeSpec& spec, const ShapeCurve& shape, int rateIn
     const std::vector<double> target = shape.Target(double(kDitherShapeRates[rateIndex]), kFftSize);
     RateDesign rd = Fit(target, taps, 1.0);
     const bool figuresBind =
-        rateIndex == kRate44k || (rateIndex == kRate96k && spec.highRateRange > 0.0);
+        rateIndex == kRate44k || (rateIndex == kRate96k && def.highRateRange > 0.0);
     if (figuresBind || rd.zeroRadius <= kMaxZeroRadius)
         return rd;
     // The strongest scaled-down curve whose filter keeps the radius.
@@ -96,15 +96,15 @@ RateDesign DesignRate(const ShapeSpec& spec, const ShapeCurve& shape, int rateIn
 std::vector<ShapeDesign> DesignAllShapes()
 {
     std::vector<ShapeDesign> out;
-    for (size_t s = 0; s < ShapeSpecs().size(); ++s)
+    for (size_t s = 0; s < ShapeDefs().size(); ++s)
     {
-        const ShapeSpec& spec = ShapeSpecs()[s];
-        const ShapeCurve shape(spec);
+        const ShapeDef& def = ShapeDefs()[s];
+        const ShapeCurve shape(def);
         ShapeDesign design;
         for (int r = 0; r < kDitherRateCount; ++r)
         {
             const int taps = s == 0 ? kDitherFlatTaps[r] : kDitherShapeTaps[r];
-            design.rates.push_back(DesignRate(spec, shape, r, taps));
+            design.rates.push_back(DesignRate(def, shape, r, taps));
         }
         out.push_back(std::move(design));
     }

@@ -76,11 +76,11 @@ double Bisect(F f, double lo, double hi, double goal)
 }
 } // namespace
 
-const std::vector<ShapeSpec>& ShapeSpecs()
+const std::vector<ShapeDef>& ShapeDefs()
 {
     // Knots: {curve point at 44100 Hz, level dB}; the free knot's level or
     // place given here is only a first guess.
-    static const std::vector<ShapeSpec> specs = {
+    static const std::vector<ShapeDef> defs = {
         // "Flat"
         {{0, 0, 0, 0, 0}, {}, -1, false, 0, 0, 0, kAllRates},
         // "44.1 kHz Shape1": rises from its lowest level at 0 Hz.
@@ -183,22 +183,22 @@ const std::vector<ShapeSpec>& ShapeSpecs()
          16000.0,
          0xF},
     };
-    return specs;
+    return defs;
 }
 
-ShapeCurve::ShapeCurve(const ShapeSpec& s) : spec(s), knots(s.knots), audible(MakeAudible())
+ShapeCurve::ShapeCurve(const ShapeDef& s) : def(s), knots(s.knots), audible(MakeAudible())
 {
     if (knots.empty())
         return;
-    const size_t f = size_t(spec.freeKnot);
+    const size_t f = size_t(def.freeKnot);
     const auto meanWith = [this, f](double p)
     {
-        (spec.freeIsPosition ? knots[f].point : knots[f].db) = p;
+        (def.freeIsPosition ? knots[f].point : knots[f].db) = p;
         audible = MakeAudible();
         return MeanOver(44100.0);
     };
-    const double lo = spec.freeIsPosition ? knots[f - 1].point : knots[f - 1].db;
-    const double hi = spec.freeIsPosition ? knots[f + 1].point : knots[f + 1].db;
+    const double lo = def.freeIsPosition ? knots[f - 1].point : knots[f - 1].db;
+    const double hi = def.freeIsPosition ? knots[f + 1].point : knots[f + 1].db;
     const double margin = 1e-3 * (hi - lo);
     meanWith(Bisect(meanWith, lo + margin, hi - margin, 0.0));
 
@@ -208,13 +208,13 @@ ShapeCurve::ShapeCurve(const ShapeSpec& s) : spec(s), knots(s.knots), audible(Ma
         if (knots[i].db > knots[peak].db)
             peak = i;
     }
-    peakHz = spec.riseFromHz > 0.0 ? spec.riseFromHz : knots[peak].point * kHzPerPoint;
+    peakHz = def.riseFromHz > 0.0 ? def.riseFromHz : knots[peak].point * kHzPerPoint;
     peakDb = audible.Eval(peakHz);
     topDb = peakDb;
-    if (spec.highRateRange > 0.0)
+    if (def.highRateRange > 0.0)
     {
-        topDb = knots[0].db + spec.highRateRange;
-        const double dcGoal = spec.dcAt96k;
+        topDb = knots[0].db + def.highRateRange;
+        const double dcGoal = def.dcAt96k;
         const auto dcWith = [this](double width)
         {
             riseWidthHz = width;

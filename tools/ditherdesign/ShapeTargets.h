@@ -25,7 +25,7 @@ struct CurveKnot
     double db;
 };
 
-struct ShapeSpec
+struct ShapeDef
 {
     ShapeFigures figures;
     std::vector<CurveKnot> knots; // at 44100 Hz; empty for "Flat"
@@ -41,12 +41,12 @@ struct ShapeSpec
 };
 
 // The shapes in parameter order.
-const std::vector<ShapeSpec>& ShapeSpecs();
+const std::vector<ShapeDef>& ShapeDefs();
 
 class ShapeCurve
 {
 public:
-    explicit ShapeCurve(const ShapeSpec& spec);
+    explicit ShapeCurve(const ShapeDef& def);
 
     // Target levels at k * rate / n for k = 0..n/2, with a zero mean over the
     // band (trapezoidal, as the cepstrum's mean term weighs them).
@@ -60,7 +60,7 @@ private:
     std::vector<double> Raw(double rate, int n) const;
     double MeanOver(double rate) const;
 
-    ShapeSpec spec;
+    ShapeDef def;
     std::vector<CurveKnot> knots;
     Pchip audible;
     double peakHz = 0.0;
