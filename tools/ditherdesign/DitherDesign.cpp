@@ -122,13 +122,18 @@ int main(int argc, char** argv)
 
     const double worst = Report(designs);
     double radius = 0.0;
+    double anchorMiss = 0.0;
     for (const auto& d : designs)
     {
         for (const auto& rd : d.rates)
+        {
             radius = std::max(radius, rd.zeroRadius);
+            anchorMiss = std::max(anchorMiss, rd.anchorError);
+        }
     }
-    std::printf("worst miss of a figure %.4f dB, largest zero radius %.4f, designed in %.2f s\n",
-                worst, radius, seconds);
+    std::printf("worst miss of a figure %.4f dB (of any rate's own target levels %.4f dB), "
+                "largest zero radius %.4f, designed in %.2f s\n",
+                worst, anchorMiss, radius, seconds);
 
     std::ofstream out(path, std::ios::binary);
     out << source;

@@ -143,7 +143,6 @@ public:
         for (const auto& a : anchorList)
             out.worstAnchorError =
                 std::max(out.worstAnchorError, std::fabs(AnchorLevel(a, out.curve) - a.db));
-        out.iterations = iter;
         return out;
     }
 

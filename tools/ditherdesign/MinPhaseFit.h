@@ -29,7 +29,6 @@ struct FitResult
     std::vector<float> b;      // T coefficients
     std::vector<double> curve; // the 65-point curve of b, dB
     double worstAnchorError;   // dB
-    int iterations;            // of the coefficient fit
 };
 
 // The T taps of the minimum-phase filter whose log magnitude is targetDb

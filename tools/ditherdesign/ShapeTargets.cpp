@@ -208,9 +208,9 @@ ShapeCurve::ShapeCurve(const ShapeDef& s) : def(s), knots(s.knots), audible(Make
         if (knots[i].db > knots[peak].db)
             peak = i;
     }
-    peakHz = def.riseFromHz > 0.0 ? def.riseFromHz : knots[peak].point * kHzPerPoint;
-    peakDb = audible.Eval(peakHz);
-    topDb = peakDb;
+    riseHz = def.riseFromHz > 0.0 ? def.riseFromHz : knots[peak].point * kHzPerPoint;
+    riseDb = audible.Eval(riseHz);
+    topDb = riseDb;
     if (def.highRateRange > 0.0)
     {
         topDb = knots[0].db + def.highRateRange;
@@ -220,7 +220,7 @@ ShapeCurve::ShapeCurve(const ShapeDef& s) : def(s), knots(s.knots), audible(Make
             riseWidthHz = width;
             return Level(0.0, 96000.0) - MeanOver(96000.0);
         };
-        dcWith(Bisect(dcWith, 100.0, 48000.0 - peakHz, dcGoal));
+        dcWith(Bisect(dcWith, 100.0, 48000.0 - riseHz, dcGoal));
     }
 }
 
@@ -242,10 +242,10 @@ Pchip ShapeCurve::MakeAudible() const
 
 double ShapeCurve::Level(double hz, double rate) const
 {
-    if (rate <= 44100.0 || hz <= peakHz)
+    if (rate <= 44100.0 || hz <= riseHz)
         return audible.Eval(hz);
-    const double u = std::fmin(1.0, (hz - peakHz) / riseWidthHz);
-    return peakDb + (topDb - peakDb) * 0.5 * (1.0 - std::cos(M_PI * u));
+    const double u = std::fmin(1.0, (hz - riseHz) / riseWidthHz);
+    return riseDb + (topDb - riseDb) * 0.5 * (1.0 - std::cos(M_PI * u));
 }
 
 std::vector<double> ShapeCurve::Raw(double rate, int n) const

@@ -63,8 +63,8 @@ private:
     ShapeDef def;
     std::vector<CurveKnot> knots;
     Pchip audible;
-    double peakHz = 0.0;
-    double peakDb = 0.0;
+    double riseHz = 0.0;
+    double riseDb = 0.0;
     double topDb = 0.0;
     double riseWidthHz = 1.0;
 };
