@@ -1,5 +1,6 @@
 #include "Toke.h"
 
+#include "KoLog.h"
 #include "LibAlloc.h"
 
 #include <cfloat>
@@ -46,7 +47,10 @@ Toke::Toke(int size, int flagBits)
     buf = static_cast<char*>(LibAlloc(static_cast<size_t>(bufSize) + 1));
     if (buf == nullptr)
     {
-        // TODO(log): KoLog1 "Toke" that the token buffer could not be allocated.
+        // Scanning still walks the text; every token reads as empty.
+        if (gKoLogLevel >= 1)
+            KoLog1("Toke", "token buffer of %lld characters could not be allocated",
+                   static_cast<long long>(bufSize));
         bufSize = 1;
         buf = spare;
     }

@@ -1,0 +1,108 @@
+#include "PeakDetect.h"
+
+#include "LibAlloc.h"
+
+#include <cmath>
+#include <new>
+
+static_assert(std::atomic<float>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free,
+              "the render thread must never wait on a meter reading");
+
+namespace
+{
+// Raises a shared peak to at least v. The reader only ever swaps in 0, so the
+// loop retries at most once per reading that lands in between.
+void RaisePeak(std::atomic<float>& peak, float v)
+{
+    float cur = peak.load(std::memory_order_relaxed);
+    while (v > cur && !peak.compare_exchange_weak(cur, v, std::memory_order_relaxed))
+    {
+    }
+}
+
+// Largest magnitude of one channel's block, flushing the tiny samples that
+// would turn into denormals further down the chain. No float lies in
+// [1e-10, 1e-10f), so comparing in float matches comparing the widened sample
+// with 1e-10 in double.
+float MeasureAndClean(float* x, uint64_t n)
+{
+    constexpr float kTiny = 1e-10f;
+    float top = 0.0f;
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        float a = std::fabs(x[i]);
+        if (a < kTiny)
+        {
+            x[i] = 0.0f;
+            a = 0.0f;
+        }
+        // A NaN sample fails the comparison and changes nothing.
+        top = a > top ? a : top;
+    }
+    return top;
+}
+} // namespace
+
+PeakDetect* PeakDetectNew(int n)
+{
+    void* mem = LibAlloc(sizeof(PeakDetect));
+    if (mem == nullptr)
+        return nullptr;
+    auto* p = new (mem) PeakDetect;
+    PeakDetectInit(p, n);
+    return p;
+}
+
+void PeakDetectInit(PeakDetect* p, int n)
+{
+    for (auto& peak : p->peak)
+        peak.store(0.0f, std::memory_order_relaxed);
+    p->sampleCount.store(0, std::memory_order_relaxed);
+    p->numChans = n < 0 ? 0 : (n > kPeakDetectMaxChans ? kPeakDetectMaxChans : n);
+}
+
+void PeakDetectRelease(PeakDetect*) {}
+
+void PeakDetectDelete(PeakDetect* p)
+{
+    // The atomics are trivially destructible; the block goes straight back.
+    LibFree(p);
+}
+
+void PeakDetectReset(PeakDetect* p)
+{
+    for (auto& peak : p->peak)
+        peak.store(0.0f, std::memory_order_relaxed);
+}
+
+void PeakDetectProc(PeakDetect* p, float** buffers, uint64_t n) noexcept
+{
+    for (int c = 0; c < p->numChans; ++c)
+        RaisePeak(p->peak[c], MeasureAndClean(buffers[c], n));
+    // Release: a reader that sees this count also sees the peaks above.
+    p->sampleCount.fetch_add(n, std::memory_order_release);
+}
+
+float PeakDetectGetMonoVal(PeakDetect* p)
+{
+    float top = 0.0f;
+    for (int c = 0; c < p->numChans; ++c)
+    {
+        const float v = p->peak[c].exchange(0.0f, std::memory_order_relaxed);
+        if (v > top)
+            top = v;
+    }
+    return top;
+}
+
+float PeakDetectGetChlVal(PeakDetect* p, int ch)
+{
+    if (ch < 0 || ch >= p->numChans)
+        return 0.0f;
+    return p->peak[ch].exchange(0.0f, std::memory_order_relaxed);
+}
+
+int PeakDetectGetValidVU(PeakDetect* p)
+{
+    return p->sampleCount.exchange(0, std::memory_order_acquire) != 0 ? 1 : 0;
+}

@@ -1,0 +1,86 @@
+#include "PeakDetect.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace
+{
+struct Stereo : testing::Test
+{
+    PeakDetect* p = nullptr;
+    std::vector<float> l, r;
+    float* bufs[2] = {nullptr, nullptr};
+    void SetUp() override { p = PeakDetectNew(2); }
+    void TearDown() override { PeakDetectDelete(p); }
+    void Feed(std::vector<float> left, std::vector<float> right)
+    {
+        l = std::move(left);
+        r = std::move(right);
+        bufs[0] = l.data();
+        bufs[1] = r.data();
+        PeakDetectProc(p, bufs, l.size());
+    }
+};
+} // namespace
+
+TEST_F(Stereo, TinySamplesAreFlushedAndLeaveNoPeak)
+{
+    Feed({5e-11f, -2e-11f}, {1e-10f, -0.25f});
+    EXPECT_EQ(l, (std::vector<float>{0.0f, 0.0f}));
+    EXPECT_EQ(r[0], 1e-10f) << "1e-10 as a float lies just above the threshold";
+    EXPECT_EQ(PeakDetectGetChlVal(p, 0), 0.0f);
+    EXPECT_EQ(PeakDetectGetChlVal(p, 1), 0.25f);
+    EXPECT_EQ(PeakDetectGetValidVU(p), 1);
+    EXPECT_EQ(PeakDetectGetValidVU(p), 0);
+}
+
+TEST_F(Stereo, PeaksGrowUntilReadAndReadingResetsThem)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Feed({0.5f, -0.75f}, {0.1f, nan});
+    Feed({0.6f, 0.0f}, {-0.2f, 0.0f});
+    EXPECT_EQ(PeakDetectGetChlVal(p, 1), 0.2f) << "NaN changes nothing";
+    EXPECT_EQ(PeakDetectGetChlVal(p, 1), 0.0f);
+    EXPECT_EQ(PeakDetectGetMonoVal(p), 0.75f);
+    EXPECT_EQ(PeakDetectGetChlVal(p, 0), 0.0f) << "the mono reading resets every channel";
+
+    // Reset clears the peaks but not the validity count.
+    Feed({0.9f}, {0.9f});
+    PeakDetectReset(p);
+    EXPECT_EQ(PeakDetectGetMonoVal(p), 0.0f);
+    EXPECT_EQ(PeakDetectGetValidVU(p), 1);
+}
+
+TEST_F(Stereo, ChannelOutOfRangeReadsZero)
+{
+    Feed({0.5f}, {0.5f});
+    for (int ch : {-1, 2, 7, 8, 1000})
+        EXPECT_EQ(PeakDetectGetChlVal(p, ch), 0.0f) << ch;
+    EXPECT_EQ(PeakDetectGetChlVal(p, 1), 0.5f);
+}
+
+TEST(PeakDetect, ChannelCountIsClampedToEight)
+{
+    struct Case
+    {
+        int requested, kept;
+    } cases[] = {{-1, 0}, {0, 0}, {2, 2}, {8, 8}, {12, 8}};
+    for (const auto& c : cases)
+    {
+        PeakDetect* p = PeakDetectNew(c.requested);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->numChans, c.kept) << c.requested;
+
+        std::vector<std::vector<float>> data(12, std::vector<float>(3, 0.5f));
+        float* bufs[12];
+        for (int ch = 0; ch < 12; ++ch)
+            bufs[ch] = data[ch].data();
+        PeakDetectProc(p, bufs, 3);
+        EXPECT_EQ(PeakDetectGetMonoVal(p), c.kept > 0 ? 0.5f : 0.0f);
+        EXPECT_EQ(PeakDetectGetValidVU(p), 1) << "samples count even with no channel";
+        PeakDetectDelete(p);
+    }
+    PeakDetectDelete(nullptr);
+}
