@@ -58,7 +58,8 @@ Shelf1 EqShelf1Pole(bool isHigh, double fs, double f, double gainDb)
     const double G = std::pow(10.0, gainDb / 20.0) - 1.0;
     const double c = std::cos(EqShelfOmega(fs, f));
     const double G2 = G * G;
-    const double A = isHigh ? (-2.0 * G - G2) * 2.0 * c + 2.0 * G2 : (G2 + 2.0 * G) * 2.0 * c + 2.0 * G2;
+    const double A =
+        isHigh ? (-2.0 * G - G2) * 2.0 * c + 2.0 * G2 : (G2 + 2.0 * G) * 2.0 * c + 2.0 * G2;
     const double B = isHigh ? (c - 1.0) * 4.0 * G2 - 8.0 * G : (c + 1.0) * 4.0 * G2 + 8.0 * G;
     double d = B * B - 4.0 * A * A;
     const double s = std::sqrt(d > 0.0 ? d : 0.0);
@@ -95,17 +96,17 @@ Eq1Coeff Eq1MapParam(int type, const Eq1Param& p)
 {
     switch (type)
     {
-    case kEq1LowShelf:
-        return EqMapLowShelf(p.sampleRate, p.freq, p.gainDb, p.outGain);
-    case kEq1HighShelf:
-        return EqMapHighShelf(p.sampleRate, p.freq, p.gainDb, p.outGain);
-    case kEq1LowPass1P:
-        return EqMap1PLowPass(p.sampleRate, p.freq, p.outGain);
-    case kEq1LowPass1P1Z:
-        return EqMap1P1ZLowPass(p.sampleRate, p.freq, p.outGain);
-    case kEq1HighPass1P1Z:
-        return EqMap1P1ZHighPass(p.sampleRate, p.freq, p.outGain);
-    default:
-        return gEq1BypassCoeff;
+        case kEq1LowShelf:
+            return EqMapLowShelf(p.sampleRate, p.freq, p.gainDb, p.outGain);
+        case kEq1HighShelf:
+            return EqMapHighShelf(p.sampleRate, p.freq, p.gainDb, p.outGain);
+        case kEq1LowPass1P:
+            return EqMap1PLowPass(p.sampleRate, p.freq, p.outGain);
+        case kEq1LowPass1P1Z:
+            return EqMap1P1ZLowPass(p.sampleRate, p.freq, p.outGain);
+        case kEq1HighPass1P1Z:
+            return EqMap1P1ZHighPass(p.sampleRate, p.freq, p.outGain);
+        default:
+            return gEq1BypassCoeff;
     }
 }

@@ -29,21 +29,21 @@ Eq2Coeff EqMapPass2(Pass kind, double fs, double f, double out)
     const double a2 = p * p;
     switch (kind)
     {
-    case Pass::Low1Z:
-    {
-        const double b = (1.0 - 2.0 * p * c + p * p) * out / 2.0;
-        return EqGuard2({b, b, 0.0, a1, a2});
-    }
-    case Pass::Low2Z:
-    {
-        const double b = (1.0 - 2.0 * p * c + p * p) * out / 4.0;
-        return EqGuard2({b, 2.0 * b, b, a1, a2});
-    }
-    default:
-    {
-        const double b = (1.0 + 2.0 * p * c + p * p) * out / 4.0;
-        return EqGuard2({b, -2.0 * b, b, a1, a2});
-    }
+        case Pass::Low1Z:
+        {
+            const double b = (1.0 - 2.0 * p * c + p * p) * out / 2.0;
+            return EqGuard2({b, b, 0.0, a1, a2});
+        }
+        case Pass::Low2Z:
+        {
+            const double b = (1.0 - 2.0 * p * c + p * p) * out / 4.0;
+            return EqGuard2({b, 2.0 * b, b, a1, a2});
+        }
+        default:
+        {
+            const double b = (1.0 + 2.0 * p * c + p * p) * out / 4.0;
+            return EqGuard2({b, -2.0 * b, b, a1, a2});
+        }
     }
 }
 } // namespace
@@ -143,31 +143,31 @@ Eq2Coeff Eq2MapParam(int type, const Eq2Param& p)
     const double fs = p.sampleRate;
     switch (type)
     {
-    case kEq2LowPass2P1Z:
-        return EqMap2P1ZLowPass(fs, p.freq, p.outGain);
-    case kEq2LowPass2P2Z:
-        return EqMap2P2ZLowPass(fs, p.freq, p.outGain);
-    case kEq2HighPass2P2Z:
-        return EqMap2P2ZHighPass(fs, p.freq, p.outGain);
-    case kEq2Parametric:
-        return EqMapParametric(fs, p.freq, p.q, p.gainDb, p.outGain);
-    case kEq2Notch:
-        return EqMapNotch(fs, p.freq, p.q, p.outGain);
-    case kEq2BandPass:
-        return EqMapBandPass(fs, p.freq, p.q, p.outGain);
-    case kEq2LowShelf:
-        return EqMapLowShelf2(fs, p.freq, p.gainDb, p.outGain);
-    case kEq2HighShelf:
-        return EqMapHighShelf2(fs, p.freq, p.gainDb, p.outGain);
-    case kEq2LowShelfAnalog:
-        return EqMapLowShelf2Analog(fs, p.freq, p.gainDb, p.q, p.outGain);
-    case kEq2HighShelfAnalog:
-        return EqMapHighShelf2Analog(fs, p.freq, p.gainDb, p.q, p.outGain);
-    case kEq2LowShelfRes:
-        return EqMapLowShelf2Res(fs, p.freq, p.gainDb, p.q, p.outGain);
-    case kEq2HighShelfRes:
-        return EqMapHighShelf2Res(fs, p.freq, p.gainDb, p.q, p.outGain);
-    default:
-        return gEq2BypassCoeff;
+        case kEq2LowPass2P1Z:
+            return EqMap2P1ZLowPass(fs, p.freq, p.outGain);
+        case kEq2LowPass2P2Z:
+            return EqMap2P2ZLowPass(fs, p.freq, p.outGain);
+        case kEq2HighPass2P2Z:
+            return EqMap2P2ZHighPass(fs, p.freq, p.outGain);
+        case kEq2Parametric:
+            return EqMapParametric(fs, p.freq, p.q, p.gainDb, p.outGain);
+        case kEq2Notch:
+            return EqMapNotch(fs, p.freq, p.q, p.outGain);
+        case kEq2BandPass:
+            return EqMapBandPass(fs, p.freq, p.q, p.outGain);
+        case kEq2LowShelf:
+            return EqMapLowShelf2(fs, p.freq, p.gainDb, p.outGain);
+        case kEq2HighShelf:
+            return EqMapHighShelf2(fs, p.freq, p.gainDb, p.outGain);
+        case kEq2LowShelfAnalog:
+            return EqMapLowShelf2Analog(fs, p.freq, p.gainDb, p.q, p.outGain);
+        case kEq2HighShelfAnalog:
+            return EqMapHighShelf2Analog(fs, p.freq, p.gainDb, p.q, p.outGain);
+        case kEq2LowShelfRes:
+            return EqMapLowShelf2Res(fs, p.freq, p.gainDb, p.q, p.outGain);
+        case kEq2HighShelfRes:
+            return EqMapHighShelf2Res(fs, p.freq, p.gainDb, p.q, p.outGain);
+        default:
+            return gEq2BypassCoeff;
     }
 }

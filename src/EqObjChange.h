@@ -7,7 +7,7 @@
 
 // The change machinery of the EQ objects, written once for both orders. T
 // names the order: Coeff, Param, kStates (state values per channel),
-// kLogUnexpected, Map(type, params), NeedsXFade(a, b), Bypass(), and the
+// kLogUnexpected, kBypass, Map(type, params), NeedsXFade(&a, &b) and the
 // section loops MxNoInterp, MxInterp and MxInterpX.
 
 // Helpers without a template (EqObjInterp.cpp).
@@ -105,13 +105,13 @@ void EqObjSetParamType(EqObjOf<T>* e, const typename T::Param& params, int type,
         EqObjLogUnexpected(e->interpRemaining);
     // A sweep moves the coefficients in a straight line, which keeps the
     // section stable but only sounds right over a short way.
-    bool xfade = type != e->curType || T::NeedsXFade(e->curParams, params);
+    bool xfade = type != e->curType || T::NeedsXFade(&e->curParams, &params);
     if (e->flags & kEqBypassRequested)
         xfade = true;
     e->nextType = type;
     e->nextParams = params;
     const typename T::Coeff next =
-        (e->flags & kEqBypassRequested) ? T::Bypass() : T::Map(type, params);
+        (e->flags & kEqBypassRequested) ? *T::kBypass : T::Map(type, params);
     if (interp && e->interpLen != 0)
     {
         if (xfade)

@@ -18,6 +18,10 @@ enum : int
     kEqXfadeRunning = 4, // the running change is a crossfade, not a sweep
 };
 
+// Whether two corner frequencies lie too far apart for a sweep: more than an
+// octave. A frequency of 0 (parameters never set) never asks for a crossfade.
+bool EqFreqsNeedXFade(float a, float b);
+
 template <class Coeff, class Param>
 struct EqObj
 {
@@ -26,11 +30,11 @@ struct EqObj
     int nextType; // the type a running change ends on
     int numChans;
     Param curParams;
-    Param nextParams; // the parameters a running change ends on
-    Coeff cur;        // coefficients in use
-    Coeff target;     // sweep: the per-sample step; crossfade: the new section
-    Coeff sweepTarget; // a sweep's final coefficients, taken exactly at its end
-    double* state;     // kStates x numChans, owned
+    Param nextParams;   // the parameters a running change ends on
+    Coeff cur;          // coefficients in use
+    Coeff target;       // sweep: the per-sample step; crossfade: the new section
+    Coeff sweepTarget;  // a sweep's final coefficients, taken exactly at its end
+    double* state;      // kStates x numChans, owned
     double* xfadeState; // the new section's state during a crossfade, owned
     float xfadeGain;
     float xfadeStep;

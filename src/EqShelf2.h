@@ -25,8 +25,8 @@ Eq2Coeff EqMapHighShelf2Res(double fs, double f, double gainDb, double q, double
 extern TableCXY gQ2FMapTab;
 
 // A shelf in the manner of vintage analog units: q (limited to 0.7071..1.4142)
-// moves the corner and, more so at larger gains, bends the slope into a dip
-// before a boost and a bump before a cut.
+// moves the corner and, the more so the larger the gain, bends the slope into
+// a dip beside a boost and a bump beside a cut.
 Eq2Coeff EqMapShelf2Analog(bool isHigh, double fs, double f, double gainDb, double q, double out);
 Eq2Coeff EqMapLowShelf2Analog(double fs, double f, double gainDb, double q, double out);
 Eq2Coeff EqMapHighShelf2Analog(double fs, double f, double gainDb, double q, double out);
