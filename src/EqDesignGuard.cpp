@@ -31,13 +31,16 @@ double EqShelfOmega(double fs, double f)
 Eq1Coeff EqGuard1(const Eq1Coeff& c)
 {
     const bool finite = std::isfinite(c.b0) && std::isfinite(c.b1);
-    return finite && std::fabs(c.a1) < 1.0 ? c : gEq1BypassCoeff;
+    return finite && std::fabs(c.a1) < kEqMaxPoleRadius ? c : gEq1BypassCoeff;
 }
 
 Eq2Coeff EqGuard2(const Eq2Coeff& c)
 {
-    // The stability triangle of 1 + a1 z^-1 + a2 z^-2; NaN fails every test.
+    // Both roots of z^2 + a1 z + a2 lie within rho when the polynomial is
+    // positive at +-rho and their product a2 is below rho^2 (the stability
+    // triangle drawn in by rho); NaN fails every test.
+    constexpr double rho = kEqMaxPoleRadius;
     const bool finite = std::isfinite(c.b0) && std::isfinite(c.b1) && std::isfinite(c.b2);
-    const bool stable = std::fabs(c.a2) < 1.0 && std::fabs(c.a1) < 1.0 + c.a2;
+    const bool stable = std::fabs(c.a2) < rho * rho && std::fabs(c.a1) * rho < rho * rho + c.a2;
     return finite && stable ? c : gEq2BypassCoeff;
 }

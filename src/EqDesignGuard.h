@@ -22,7 +22,14 @@ constexpr double kEqShelfMinW = 0.0001;
 constexpr double kEqShelfMaxW = 3.141278494324434;
 double EqShelfOmega(double fs, double f);
 
-// c itself when every coefficient is finite and every pole lies strictly
-// inside the unit circle; else the bypass record.
+// Poles closer to the unit circle than this are refused: a section with such
+// a pole amplifies DC and its own rounding by a billion or more and, in
+// double arithmetic, may as well sit on the circle. No design inside the
+// audio band comes near it; only frequencies of a small fraction of a hertz
+// or absurd bandwidths and gains do.
+constexpr double kEqMaxPoleRadius = 1.0 - 1e-9;
+
+// c itself when every coefficient is finite and every pole lies within
+// kEqMaxPoleRadius; else the bypass record.
 Eq1Coeff EqGuard1(const Eq1Coeff& c);
 Eq2Coeff EqGuard2(const Eq2Coeff& c);
