@@ -7,6 +7,16 @@
 //   S(const double* state), Store(double* state), kStates values per channel,
 //   double Tick(const Coeff&, double x), static Advance(Coeff&, const Coeff& step).
 
+// Moves channel c's cursors on by n. In place, in and out may be one and the
+// same pointer array, which must then move once, not twice.
+inline void EqAdvanceCursors(float** in, float** out, int c, uint64_t n)
+{
+    float* nextIn = in[c] + n;
+    float* nextOut = out[c] + n;
+    in[c] = nextIn;
+    out[c] = nextOut;
+}
+
 template <class S, class Coeff>
 void EqLoopNoInterp(const float* in, float* out, uint64_t n, const Coeff& k, double* state)
 {
@@ -52,8 +62,7 @@ void EqLoopMxNoInterp(int nch, float** in, float** out, uint64_t n, const Coeff&
     for (int c = 0; c < nch; ++c)
     {
         EqLoopNoInterp<S>(in[c], out[c], n, k, state + c * S::kStates);
-        in[c] += n;
-        out[c] += n;
+        EqAdvanceCursors(in, out, c, n);
     }
 }
 
@@ -67,8 +76,7 @@ void EqLoopMxInterp(int nch, float** in, float** out, uint64_t n, Coeff& k, cons
     {
         reached = k;
         EqLoopInterp<S>(in[c], out[c], n, reached, step, state + c * S::kStates);
-        in[c] += n;
-        out[c] += n;
+        EqAdvanceCursors(in, out, c, n);
     }
     k = reached;
 }
@@ -96,8 +104,7 @@ float EqLoopMxInterpX(int nch, float** in, float** out, uint64_t n, const Coeff&
         }
         so.Store(stateOld + c * S::kStates);
         sn.Store(stateNew + c * S::kStates);
-        in[c] += n;
-        out[c] += n;
+        EqAdvanceCursors(in, out, c, n);
         reached = gc;
     }
     return reached;
