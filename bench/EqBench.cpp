@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "Eq2.h"
 #include "EqDesign2.h"
 
@@ -30,67 +31,43 @@ struct StereoBlock
 struct StereoBand
 {
     Eq2* eq = Eq2New(kEq2Parametric, 2);
-    Eq2Param params = {48000.0f, 1000.0f, 1.0f, 0.0f, 1.0f};
     StereoBand()
     {
-        Eq2SetParam(eq, &params, 0);
+        const Eq2Param flat = {48000.0f, 1000.0f, 1.0f, 0.0f, 1.0f};
+        Eq2SetParam(eq, &flat, 0);
         Eq2SetInterp(eq, kBlock);
     }
     ~StereoBand() { Eq2Delete(eq); }
 };
-
-// Times one call per block and reports samples per second per channel.
-template <typename Fn>
-void EveryBlock(benchmark::State& state, Fn fn)
-{
-    for (auto _ : state)
-    {
-        fn();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlock));
-}
 
 // A steady band: the cost of the section itself.
 void BM_Eq2ProcSteady(benchmark::State& state)
 {
     StereoBlock b;
     StereoBand band;
-    EveryBlock(state, [&] { Eq2Proc(band.eq, b.chans, b.chans, kBlock); });
+    BenchEveryBlock(state, kBlock, [&] { Eq2Proc(band.eq, b.chans, b.chans, kBlock); });
 }
 BENCHMARK(BM_Eq2ProcSteady);
 
-// Every block sweeps to a slightly different gain: the path of automation.
-void BM_Eq2ProcSweep(benchmark::State& state)
+// Every block changes the band back or forth between two settings.
+void Alternate(benchmark::State& state, Eq2Param a, Eq2Param b)
 {
-    StereoBlock b;
+    StereoBlock blk;
     StereoBand band;
-    bool up = false;
-    EveryBlock(state,
-               [&]
-               {
-                   band.params.gainDb = up ? 1.0f : -1.0f;
-                   up = !up;
-                   Eq2SetParam(band.eq, &band.params, 1);
-                   Eq2Proc(band.eq, b.chans, b.chans, kBlock);
-               });
+    bool toA = false;
+    BenchEveryBlock(state, kBlock,
+                    [&]
+                    {
+                        toA = !toA;
+                        Eq2SetParam(band.eq, toA ? &a : &b, 1);
+                        Eq2Proc(band.eq, blk.chans, blk.chans, kBlock);
+                    });
 }
-BENCHMARK(BM_Eq2ProcSweep);
 
-// Every block crossfades to another frequency: two sections run at once.
-void BM_Eq2ProcCrossfade(benchmark::State& state)
-{
-    StereoBlock b;
-    StereoBand band;
-    bool up = false;
-    EveryBlock(state,
-               [&]
-               {
-                   band.params.freq = up ? 1000.0f : 4000.0f;
-                   up = !up;
-                   Eq2SetParam(band.eq, &band.params, 1);
-                   Eq2Proc(band.eq, b.chans, b.chans, kBlock);
-               });
-}
-BENCHMARK(BM_Eq2ProcCrossfade);
+// A sweep to a slightly different gain: the path of automation.
+BENCHMARK_CAPTURE(Alternate, Eq2ProcSweep, Eq2Param{48000.0f, 1000.0f, 1.0f, 1.0f, 1.0f},
+                  Eq2Param{48000.0f, 1000.0f, 1.0f, -1.0f, 1.0f});
+// A crossfade to another frequency: two sections run at once.
+BENCHMARK_CAPTURE(Alternate, Eq2ProcCrossfade, Eq2Param{48000.0f, 1000.0f, 1.0f, 0.0f, 1.0f},
+                  Eq2Param{48000.0f, 4000.0f, 1.0f, 0.0f, 1.0f});
 } // namespace

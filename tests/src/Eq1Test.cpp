@@ -121,25 +121,3 @@ TEST_F(Eq1Band, BypassWithInterpolationTakesEffectWhenTheCrossfadeEnds)
     EXPECT_EQ(Eq1IsBypassed(eq), 0);
     EXPECT_TRUE(EqSameCoeff(eq->cur, Eq1MapParam(kEq1LowShelf, start)));
 }
-
-TEST(Eq1, ChannelCountIsLimitedToEight)
-{
-    Eq1* eq = Eq1New(kEq1LowPass1P, 9);
-    ASSERT_NE(eq, nullptr);
-    EXPECT_EQ(eq->numChans, kEqMaxChans);
-    const Eq1Param p = Params(1000.0f, 0.0f);
-    Eq1SetParam(eq, &p, 0);
-    std::vector<std::vector<float>> in(9, std::vector<float>(16, 0.5f));
-    std::vector<std::vector<float>> out(9, std::vector<float>(16, 9.0f));
-    float* ip[9];
-    float* op[9];
-    for (int c = 0; c < 9; ++c)
-    {
-        ip[c] = in[c].data();
-        op[c] = out[c].data();
-    }
-    Eq1Proc(eq, ip, op, 16);
-    EXPECT_NE(out[7][0], 9.0f);
-    EXPECT_EQ(out[8][0], 9.0f);
-    Eq1Delete(eq);
-}

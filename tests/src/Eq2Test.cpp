@@ -1,4 +1,6 @@
 #include "Eq2.h"
+#include "Eq1.h"
+#include "EqDesign1.h"
 #include "EqDesign2.h"
 #include "EqSection2.h"
 #include "EqTestCoeff.h"
@@ -276,34 +278,60 @@ TEST_F(Eq2Band, ReplacingAStartedChangeIsLogged)
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
-TEST(Eq2, ChannelCountIsLimitedToEight)
+namespace
+{
+// Twelve channels: inputs of 0.5, outputs filled with 9 to show what was written.
+struct TwelveChans
+{
+    std::vector<std::vector<float>> in =
+        std::vector<std::vector<float>>(12, std::vector<float>(32, 0.5f));
+    std::vector<std::vector<float>> out =
+        std::vector<std::vector<float>>(12, std::vector<float>(32, 9.0f));
+    float* ip[12];
+    float* op[12];
+    TwelveChans()
+    {
+        for (int c = 0; c < 12; ++c)
+        {
+            ip[c] = in[c].data();
+            op[c] = out[c].data();
+        }
+    }
+};
+} // namespace
+
+TEST(EqObj, ChannelCountIsLimitedToEight)
 {
     // Proc keeps a cursor per channel for at most eight channels; a larger
     // count is served as eight, the others left alone.
-    Eq2* eq = Eq2New(kEq2Parametric, 12);
-    ASSERT_NE(eq, nullptr);
-    EXPECT_EQ(eq->numChans, kEqMaxChans);
-    const Eq2Param p = Params(1000.0f, 1.0f, 6.0f);
-    Eq2SetParam(eq, &p, 0);
-    std::vector<std::vector<float>> in(12, std::vector<float>(32, 0.5f));
-    std::vector<std::vector<float>> out(12, std::vector<float>(32, 9.0f));
-    float* ip[12];
-    float* op[12];
-    for (int c = 0; c < 12; ++c)
-    {
-        ip[c] = in[c].data();
-        op[c] = out[c].data();
-    }
-    Eq2Proc(eq, ip, op, 32);
-    EXPECT_NE(out[7][0], 9.0f);
-    EXPECT_EQ(out[8][0], 9.0f);
-    EXPECT_EQ(out[11][31], 9.0f);
-    Eq2Delete(eq);
+    TwelveChans two;
+    Eq2* eq2 = Eq2New(kEq2Parametric, 12);
+    ASSERT_NE(eq2, nullptr);
+    EXPECT_EQ(eq2->numChans, kEqMaxChans);
+    const Eq2Param p2 = Params(1000.0f, 1.0f, 6.0f);
+    Eq2SetParam(eq2, &p2, 0);
+    Eq2Proc(eq2, two.ip, two.op, 32);
+    EXPECT_NE(two.out[7][0], 9.0f);
+    EXPECT_EQ(two.out[8][0], 9.0f);
+    EXPECT_EQ(two.out[11][31], 9.0f);
+    Eq2Delete(eq2);
 
+    TwelveChans one;
+    Eq1* eq1 = Eq1New(kEq1LowPass1P, 9);
+    ASSERT_NE(eq1, nullptr);
+    EXPECT_EQ(eq1->numChans, kEqMaxChans);
+    const Eq1Param p1 = {48000.0f, 1000.0f, 0.0f, 1.0f};
+    Eq1SetParam(eq1, &p1, 0);
+    Eq1Proc(eq1, one.ip, one.op, 32);
+    EXPECT_NE(one.out[7][0], 9.0f);
+    EXPECT_EQ(one.out[8][0], 9.0f);
+    Eq1Delete(eq1);
+
+    // A count below one serves no channel.
     Eq2* none = Eq2New(kEq2Parametric, -3);
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->numChans, 0);
-    EXPECT_EQ(Eq2Proc(none, ip, op, 32), 0);
+    EXPECT_EQ(Eq2Proc(none, two.ip, two.op, 32), 0);
     Eq2Delete(none);
 }
 
