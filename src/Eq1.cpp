@@ -7,7 +7,7 @@
 
 namespace
 {
-// The first-order pieces of the change machinery.
+// What the change machinery needs to know of the first order.
 struct Eq1Order
 {
     using Coeff = Eq1Coeff;

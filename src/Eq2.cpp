@@ -9,7 +9,7 @@
 
 namespace
 {
-// The second-order pieces of the change machinery.
+// What the change machinery needs to know of the second order.
 struct Eq2Order
 {
     using Coeff = Eq2Coeff;
