@@ -1,0 +1,7 @@
+#include "KofxContext.h"
+
+bool KofxContext::IsSameContext(KofxContext* other)
+{
+    return other != nullptr && numIn == other->numIn && numSc == other->numSc &&
+           numOut == other->numOut && sampleRate == other->sampleRate;
+}
