@@ -207,6 +207,10 @@ void BlockBoundary(BlPeakLimit* lim)
     lim->peak = 0.0f;
     lim->meanSq = (1.0f - lim->msCoef) * lim->meanSq +
                   lim->msCoef * (lim->sumSq / (float)(lim->blockLen * (uint64_t)lim->numChans));
+    // One non-finite input sample would otherwise leave the smoothed level,
+    // and with it the crest factor that steers auto release, broken for good.
+    if (!std::isfinite(lim->meanSq))
+        lim->meanSq = 0.0f;
     lim->sumSq = 0.0f;
 }
 

@@ -304,6 +304,24 @@ TEST(BlPeakLimitAutoRelease, PeakyMaterialSettlesNearTwentyOneMilliseconds)
     EXPECT_NEAR(lim->autoReleaseMs, 20.0f * 0.985f + 1.5f, 1e-3f);
 }
 
+// A stray NaN in the input must not leave auto release deaf: once the bad
+// block has passed, the crest factor is measured again and peaky material
+// shortens the release as before.
+TEST(BlPeakLimitAutoRelease, RecoversFromANonFiniteInputSample)
+{
+    LimiterPtr lim = MakeLimiter(48000, 1);
+    BlPeakLimitSetAutoRelease(lim.get(), true);
+    const uint64_t n = lim->blockLen;
+    std::vector<float> in(400 * n + 1, 0.0f);
+    for (size_t i = 0; i < in.size(); i += n)
+        in[i] = 10.0f;
+    in[3] = std::numeric_limits<float>::quiet_NaN();
+    RunMono(lim.get(), in);
+    EXPECT_TRUE(std::isfinite(lim->meanSq));
+    EXPECT_GT(lim->crest, 16.0f);
+    EXPECT_NEAR(lim->autoReleaseMs, 20.0f * 0.985f + 1.5f, 1e-3f);
+}
+
 //==============================================================================
 // Reset
 
