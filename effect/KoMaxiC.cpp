@@ -1,6 +1,7 @@
 #include "KoMaxiC.h"
 
 #include "BlPeakLimit.h"
+#include "DitherShapes.h"
 #include "GainDb.h"
 #include "KoLog.h"
 #include "KofxContext.h"
@@ -8,27 +9,12 @@
 #include "TableXY.h"
 #include "VavoRe.h"
 
-#if __has_include("DitherShapes.h")
-#include "DitherShapes.h"
-#define KOMAXI_HAS_SHAPES 1
-#else
-// The noise shapes land with the dither stage; until then the shape is shown
-// as a number and has no response.
-#define KOMAXI_HAS_SHAPES 0
-#endif
-
 #include <new>
 
 namespace
 {
 constexpr float kSilenceDb = -144.0f;
 constexpr int kMaxiMaxChans = 2;
-
-#if KOMAXI_HAS_SHAPES
-ParamDispType* const kShapePdt = &pdt_shapeName;
-#else
-ParamDispType* const kShapePdt = &pdt_int;
-#endif
 
 struct ParamRow
 {
@@ -55,7 +41,7 @@ const ParamRow kParamTable[kVavoNumParams] = {
     {"dith enable", 0.0f, 1.0f, 1.0f, VavoRe::SetDitherEnable, "Dither Enable", &pdt_onoff, kOnOff},
     {"dith numBits", 4.0f, 24.0f, 16.0f, VavoRe::SetDitherNumBits, "Bits", &pdt_int,
      kFxUIParamDiscrete},
-    {"dith shape", 0.0f, 11.0f, 1.0f, VavoRe::SetDitherShape, "Noise Shape", kShapePdt,
+    {"dith shape", 0.0f, 11.0f, 1.0f, VavoRe::SetDitherShape, "Noise Shape", &pdt_shapeName,
      kFxUIParamDiscrete},
     {"dith mute", 0.0f, 1.0f, 0.0f, VavoRe::SetDitherMuteDither, "Mute Dither", &pdt_onoff, kOnOff},
     {"auto release", 0.0f, 1.0f, 0.0f, VavoRe::SetAutoRelease, "Auto Release", &pdt_onoff, kOnOff},
@@ -208,7 +194,6 @@ void KoMaxiC::ShapeResponse(long count, const float* freqs, float* levels, float
 {
     if (count < 1 || freqs == nullptr || levels == nullptr)
         return;
-#if KOMAXI_HAS_SHAPES
     // On the float, so that NaN and huge values never reach the conversion.
     const float v = params[kVavoDitherShape].GetValue();
     int index = 0;
@@ -220,5 +205,4 @@ void KoMaxiC::ShapeResponse(long count, const float* freqs, float* levels, float
     const TableCXY* curve = shape->curves[DitherShapeFindRate(shape, sampleRate)];
     for (long k = 0; k < count; ++k)
         levels[k] = TableCXYEval(curve, freqs[k]);
-#endif
 }

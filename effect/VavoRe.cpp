@@ -7,15 +7,8 @@
 #include "GainDb.h"
 #include "KoLog.h"
 #include "LibAlloc.h"
-#include "PeakDetect.h"
-
-#if __has_include("MaxiDither.h")
 #include "MaxiDither.h"
-#define VAVO_HAS_DITHER 1
-#else
-// The dither stage lands separately; until then the effect runs without it.
-#define VAVO_HAS_DITHER 0
-#endif
+#include "PeakDetect.h"
 
 #include <cmath>
 
@@ -58,9 +51,7 @@ VavoRe::VavoRe(float sampleRate, int chans)
       bypassRequest(kNoBypassRequest)
 {
     limiter = BlPeakLimitNew(sampleRate, numChans);
-#if VAVO_HAS_DITHER
     dither = MaxiDitherNew(numChans, sampleRate);
-#endif
     dryGain = GainNew(numChans);
     wetGain = GainNew(numChans);
     limBypassGain = GainNew(numChans);
@@ -88,9 +79,7 @@ VavoRe::VavoRe(float sampleRate, int chans)
 VavoRe::~VavoRe()
 {
     BlPeakLimitDelete(limiter);
-#if VAVO_HAS_DITHER
     MaxiDitherDelete(dither);
-#endif
     GainDelete(dryGain);
     GainDelete(wetGain);
     GainDelete(limBypassGain);
@@ -107,11 +96,8 @@ VavoRe::~VavoRe()
 
 bool VavoRe::IsValid() const
 {
-    bool ok = numChans > 0 && limiter && dryGain && wetGain && limBypassGain && limGain &&
+    bool ok = numChans > 0 && limiter && dither && dryGain && wetGain && limBypassGain && limGain &&
               inMeter && outMeter && bypassDelay && bypassDelay->numChans == numChans;
-#if VAVO_HAS_DITHER
-    ok = ok && dither;
-#endif
     for (int ch = 0; ch < numChans; ++ch)
         ok = ok && bufA[ch] && bufB[ch];
     return ok;
@@ -127,9 +113,7 @@ int VavoRe::LimiterLatency(float sampleRate)
 void VavoRe::ResetWetState()
 {
     BlPeakLimitReset(limiter);
-#if VAVO_HAS_DITHER
     MaxiDitherReset(dither);
-#endif
     PeakDetectReset(inMeter);
     PeakDetectReset(outMeter);
 }
@@ -278,9 +262,7 @@ void VavoRe::ProcessNoInterp(float** in, float** out, unsigned long n)
             if (in[ch] != out[ch])
                 f_copy(out[ch], in[ch], n);
     }
-#if VAVO_HAS_DITHER
     MaxiDitherProcess(dither, out, n);
-#endif
     PeakDetectProc(outMeter, out, n);
 }
 
@@ -436,30 +418,22 @@ void VavoRe::SetAutoRelease(FxParam* p, Fx* fx)
 
 void VavoRe::SetDitherEnable(FxParam* p, Fx* fx)
 {
-#if VAVO_HAS_DITHER
     MaxiDitherSetEnable(Self(fx)->dither, p->value);
-#endif
 }
 
 void VavoRe::SetDitherNumBits(FxParam* p, Fx* fx)
 {
-#if VAVO_HAS_DITHER
     MaxiDitherSetNumBits(Self(fx)->dither, p->value);
-#endif
 }
 
 void VavoRe::SetDitherShape(FxParam* p, Fx* fx)
 {
-#if VAVO_HAS_DITHER
     MaxiDitherSetShape(Self(fx)->dither, p->value);
-#endif
 }
 
 void VavoRe::SetDitherMuteDither(FxParam* p, Fx* fx)
 {
-#if VAVO_HAS_DITHER
     MaxiDitherSetMute(Self(fx)->dither, p->value);
-#endif
 }
 
 FxParam* VavoRe::GetParam(int i)

@@ -19,8 +19,9 @@ constexpr double kFreq = 834.0;
 constexpr double kAmp = 0.25;
 // Equal but for the input meter, which flushes samples below 1e-10 to zero.
 constexpr double kFlushed = 1e-9;
-// What the default noise-shaped dither may move a sample by.
-constexpr double kDitherTol = 32 * kStep16;
+// What the dither with its default shape may move a sample by (about 6 steps
+// measured).
+constexpr double kDitherTol = 12 * kStep16;
 
 // The largest step of a sine of this amplitude at this rate.
 double SineStep(double amp, float rate)
