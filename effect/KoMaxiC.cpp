@@ -100,8 +100,8 @@ bool KoMaxiC::CreateEffect(KofxContext* c)
         else
             params[i].Init(r.dispName, r.pdt, r.flags, effect->GetParam(i));
     }
+    // The limiter's switch has already given the bypass delay its length.
     UpdateLatency();
-    effect->SetBypassDelayNow(latency.load());
     Reset();
     return true;
 }
@@ -116,12 +116,10 @@ void KoMaxiC::UpdateLatency()
 
 void KoMaxiC::SetLatencyParam(FxUIParam*, void* container, float)
 {
-    auto* self = static_cast<KoMaxiC*>(container);
-    if (self == nullptr)
-        return;
-    self->UpdateLatency();
-    if (VavoRe* effect = self->GetEffect())
-        effect->RequestBypassDelay(self->latency.load());
+    // Only the figure the host reads: the effect's bypass delay follows the
+    // switch on the audio thread when the new value reaches it there.
+    if (auto* self = static_cast<KoMaxiC*>(container))
+        self->UpdateLatency();
 }
 
 VavoRe* KoMaxiC::GetEffect() const

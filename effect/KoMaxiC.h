@@ -53,7 +53,7 @@ public:
 
     // Set-function of the "Limiter Enable" view (userData: the container),
     // called on the thread that sets the parameter: recomputes the latency at
-    // once and hands the bypass delay its new length.
+    // once, so the host hears of it before the audio thread switches.
     static void SetLatencyParam(FxUIParam* param, void* container, float value);
 
     VavoRe* GetEffect() const;

@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr int32_t kNoBypassRequest = -1;
 constexpr float kSilenceDb = -144.0f;
 
 // One switch test for both tasks of a switch, so that the gains a crossfade
@@ -47,8 +46,7 @@ unsigned long Smaller(unsigned long a, unsigned long b)
 } // namespace
 
 VavoRe::VavoRe(float sampleRate, int chans)
-    : InterpFx(sampleRate, chans, chans, "VavoRe"), numChans(GetNumInChan()),
-      bypassRequest(kNoBypassRequest)
+    : InterpFx(sampleRate, chans, chans, "VavoRe"), numChans(GetNumInChan())
 {
     limiter = BlPeakLimitNew(sampleRate, numChans);
     dither = MaxiDitherNew(numChans, sampleRate);
@@ -173,28 +171,6 @@ void VavoRe::OnSetInterpLen(unsigned long len)
 
 //==============================================================================
 
-void VavoRe::RequestBypassDelay(int samples)
-{
-    bypassRequest.store(samples < 0 ? 0 : samples, std::memory_order_release);
-}
-
-void VavoRe::SetBypassDelayNow(int samples)
-{
-    bypassRequest.store(kNoBypassRequest, std::memory_order_relaxed);
-    MxDuckDelaySetDelay(bypassDelay, samples, 0);
-}
-
-void VavoRe::TakeBypassDelayRequest()
-{
-    const int32_t d = bypassRequest.exchange(kNoBypassRequest, std::memory_order_acquire);
-    if (d == kNoBypassRequest)
-        return;
-    // Faded only while the bypass is audible and has been heard since the
-    // last reset; otherwise nothing can click.
-    const int duck = effectOn == 0 && GetSampleCount() != 0 ? 1 : 0;
-    MxDuckDelaySetDelay(bypassDelay, d, duck);
-}
-
 void VavoRe::FeedBypassDelay(float** in, unsigned long n)
 {
     float* ip[kVavoMaxChans];
@@ -244,7 +220,6 @@ void VavoRe::PrimeLimiter()
 
 void VavoRe::ProcessNoInterp(float** in, float** out, unsigned long n)
 {
-    TakeBypassDelayRequest();
     if (effectOn == 0)
     {
         MxDuckDelayProc(bypassDelay, in, out, n);
@@ -390,6 +365,12 @@ void VavoRe::SetLimitEnableTask2(InterpFx* fx)
     e->limiterOn = IsOn(e->fxParams[kVavoLimitEnable].value) ? 1 : 0;
     if (e->limiterOn == 0)
         BlPeakLimitReset(e->limiter);
+    // The latency changes here, on the audio thread, together with the path:
+    // the bypass delay can never be out of step with the limiter it stands
+    // in for. Its change is faded while the bypass is heard.
+    const int delay = e->limiterOn ? LimiterLatency(e->GetSampRate()) : 0;
+    const int duck = e->effectOn == 0 && e->IsInterpolating() ? 1 : 0;
+    MxDuckDelaySetDelay(e->bypassDelay, delay, duck);
 }
 
 //==============================================================================

@@ -3,7 +3,6 @@
 #include "FxInterp.h"
 #include "FxParam.h"
 
-#include <atomic>
 #include <cstdint>
 
 struct BlPeakLimit;
@@ -19,7 +18,8 @@ struct PeakDetect;
 // the input delayed by the effect's latency: it is the output while the effect
 // is off and the dry side of every "Enable" crossfade, so that switching on and
 // off neither drops out nor jumps in time, and the host's latency compensation
-// stays right throughout.
+// stays right throughout. Its length follows "Limiter Enable" as the audio
+// thread commits it, so it always matches the path it crossfades with.
 
 constexpr int kVavoNumParams = 10;
 // Room of the crossfade buffer arrays; the framework gives at most kFxMaxChans.
@@ -78,14 +78,6 @@ public:
     FxParam* GetParam(int i);
 
     //==========================================================================
-    // Bypass delay (any thread): the effect's new latency in samples, taken by
-    // the render thread at its next steady block, faded while the bypass is
-    // audible. One word, so the render thread never sees half a request.
-    void RequestBypassDelay(int samples);
-    // The same at once, before the first block only (no render thread yet).
-    void SetBypassDelayNow(int samples);
-
-    //==========================================================================
     // Meters (any thread, lock-free; every read resets what it reads).
     // Peaks in dB (-144 for silence; left = right for a mono effect); true
     // when samples were measured since the previous read.
@@ -110,7 +102,6 @@ private:
     // Limiter, dither and meters; the bypass delay keeps the dry path.
     void ResetWetState();
     void SetCrossfadeLen(uint64_t len);
-    void TakeBypassDelayRequest();
     void FeedBypassDelay(float** in, unsigned long n);
     void PrimeLimiter();
     void CrossfadeChunk(float** in, float** out, unsigned long n);
@@ -139,6 +130,4 @@ private:
     int32_t scratchLen = 0;
     float* bufA[kVavoMaxChans] = {};
     float* bufB[kVavoMaxChans] = {};
-    // A waiting bypass delay request, or kNoBypassRequest.
-    std::atomic<int32_t> bypassRequest;
 };

@@ -22,7 +22,7 @@ void Write(KoMaxiC& kofx, int i)
 {
     const int param = i % kVavoNumParams;
     FxUIParam* view = kofx.GetParamPtr(param);
-    const float t = (float)((i * 7919) % 101) / 100.0f;
+    const float t = (float)((i % 101) * 37 % 101) / 100.0f;
     view->SetValue(view->GetMin() + t * (view->GetMax() - view->GetMin()));
 }
 } // namespace

@@ -293,6 +293,46 @@ TEST_P(VavoReSwitching, LimiterSwitchWhileOffOnlyMovesTheBypassDelay)
     EXPECT_LE(MaxStep(y, lat + 1), SineStep(kAmp, rate) + kAmp / (double)fade);
 }
 
+// Whatever order the switches come in, once a switch has settled the output
+// is the input delayed by the latency the container reports.
+TEST_P(VavoReSwitching, AfterEverySwitchTheOutputHasTheReportedLatency)
+{
+    Effect e(rate, 2);
+    const double m = e.Makeup();
+    const size_t settle = (size_t)VavoRe::LimiterLatency(rate) + 2 * fade;
+    const Switches sw = {{2000, {kVavoEnable, 0.0f}},       {4000, {kVavoLimitEnable, 0.0f}},
+                         {6000, {kVavoEnable, 1.0f}},       {8000, {kVavoEnable, 0.0f}},
+                         {10000, {kVavoLimitEnable, 1.0f}}, {12000, {kVavoEnable, 1.0f}},
+                         {14000, {kVavoLimitEnable, 0.0f}}};
+    std::vector<size_t> starts = {0};
+    std::vector<int> latencies;
+    std::vector<double> gains;
+    auto apply = Apply(e, sw);
+    const Chans y = e.Run(x, 100,
+                          [&](size_t pos)
+                          {
+                              apply(pos);
+                              if (pos == 0 || sw.count(pos))
+                              {
+                                  if (pos != 0)
+                                      starts.push_back(pos);
+                                  latencies.push_back(e.kofx.GetLatency());
+                                  const bool on = e.kofx.GetParamPtr(kVavoEnable)->GetValue() != 0;
+                                  const bool lim =
+                                      e.kofx.GetParamPtr(kVavoLimitEnable)->GetValue() != 0;
+                                  gains.push_back(on && lim ? m : 1.0);
+                              }
+                          });
+    starts.push_back(kLen);
+    for (size_t i = 0; i + 1 < starts.size(); ++i)
+    {
+        SCOPED_TRACE(starts[i]);
+        EXPECT_LE(
+            Deviation(y, x, (size_t)latencies[i], gains[i], starts[i] + settle, starts[i + 1]),
+            kDitherTol);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, VavoReSwitching, testing::Values(44100.0f, 48000.0f),
                          [](const testing::TestParamInfo<float>& p)
                          { return std::to_string((int)p.param); });
