@@ -29,6 +29,14 @@ bool IsSilent(const Gain* g)
     return g->gain == 0.0f && g->rampRemaining == 0;
 }
 
+// The two gains of one switch: `on` to 1 and `off` to 0 when the switch is
+// on, the other way round when it is off; ramped over the crossfade or set at once.
+void SetGainPair(Gain* on, Gain* off, bool ramp, bool state)
+{
+    GainSetGainEx(on, ramp ? 1 : 0, state ? 1.0f : 0.0f);
+    GainSetGainEx(off, ramp ? 1 : 0, state ? 0.0f : 1.0f);
+}
+
 float* NewBuffer(int32_t len)
 {
     return static_cast<float*>(LibAlloc(static_cast<size_t>(len) * sizeof(float)));
@@ -317,11 +325,8 @@ void VavoRe::SetMaxiEnableTask1(InterpFx* fx)
         e->PrimeLimiter();
     e->enableSwitching = 1;
     e->StartInterp();
-    const int ramp = e->IsInterpolating() ? 1 : 0;
-    GainSetGainEx(e->wetGain, ramp, on ? 1.0f : 0.0f);
-    GainSetGainEx(e->dryGain, ramp, on ? 0.0f : 1.0f);
-    GainSetGainEx(e->limGain, 0, e->limiterOn ? 1.0f : 0.0f);
-    GainSetGainEx(e->limBypassGain, 0, e->limiterOn ? 0.0f : 1.0f);
+    SetGainPair(e->wetGain, e->dryGain, e->IsInterpolating(), on);
+    SetGainPair(e->limGain, e->limBypassGain, false, e->limiterOn != 0);
 }
 
 void VavoRe::SetMaxiEnableTask2(InterpFx* fx)
@@ -348,15 +353,12 @@ void VavoRe::SetLimitEnableTask1(InterpFx* fx)
     const bool on = IsOn(e->fxParams[kVavoLimitEnable].value);
     e->limiterSwitchingOff = on ? 0 : 1;
     e->enableSwitching = 0;
-    // With the effect off the limiter is not heard: a crossfade would only
-    // mix an undelayed dry path into the delayed bypass.
+    // With the effect off the limiter is not heard: the switch is made at
+    // once, and only the bypass delay's length moves (faded, in Task2).
     if (e->effectOn)
         e->StartInterp();
-    const int ramp = e->effectOn && e->IsInterpolating() ? 1 : 0;
-    GainSetGainEx(e->limGain, ramp, on ? 1.0f : 0.0f);
-    GainSetGainEx(e->limBypassGain, ramp, on ? 0.0f : 1.0f);
-    GainSetGainEx(e->wetGain, 0, e->effectOn ? 1.0f : 0.0f);
-    GainSetGainEx(e->dryGain, 0, e->effectOn ? 0.0f : 1.0f);
+    SetGainPair(e->limGain, e->limBypassGain, e->effectOn && e->IsInterpolating(), on);
+    SetGainPair(e->wetGain, e->dryGain, false, e->effectOn != 0);
 }
 
 void VavoRe::SetLimitEnableTask2(InterpFx* fx)

@@ -46,7 +46,8 @@ public:
     VavoRe(float sampleRate, int numChans);
     ~VavoRe() override;
 
-    // False when memory ran out during construction: such an effect must not process.
+    // False when memory ran out during construction: such an effect may only
+    // be deleted.
     bool IsValid() const;
     // The limiter's latency at a sample rate: two blocks of 1.5 ms, truncated.
     static int LimiterLatency(float sampleRate);
@@ -86,7 +87,8 @@ public:
     PeakDetect* GetOutputMeter() const { return outMeter; }
     BlPeakLimit* GetLimiter() const { return limiter; }
 
-    // For tests and the container's diagnostics.
+    // The committed switch states: the audio thread's own, to be read while
+    // it is not processing.
     int IsEffectOn() const { return effectOn; }
     int IsLimiterOn() const { return limiterOn; }
 
