@@ -201,24 +201,18 @@ void VavoRe::PrimeLimiter()
 {
     BlPeakLimitReset(limiter);
     const uint64_t latency = static_cast<uint64_t>(LimiterLatency(GetSampRate()));
+    // Only a steady line at the limiter's delay holds exactly that input.
     for (int ch = 0; ch < numChans; ++ch)
-    {
-        const DuckDelay* d = bypassDelay->chans[ch];
-        // Only a steady line at the limiter's delay holds exactly that input.
-        if (d->buf == nullptr || d->delay != latency || d->duckRemaining != 0 || d->updatePending)
+        if (bypassDelay->chans[ch]->delay != latency)
             return;
-    }
+    // The queued input goes through in chunks of the crossfade buffers.
     const unsigned long room = static_cast<unsigned long>(scratchLen);
     for (uint64_t done = 0; done < latency;)
     {
         const unsigned long chunk = Smaller(room, static_cast<unsigned long>(latency - done));
         for (int ch = 0; ch < numChans; ++ch)
-        {
-            const DuckDelay* d = bypassDelay->chans[ch];
-            const uint64_t mask = static_cast<uint64_t>(d->mask);
-            for (unsigned long i = 0; i < chunk; ++i)
-                bufA[ch][i] = d->buf[(d->readIdx + done + i) & mask];
-        }
+            if (!DuckDelayPeekQueued(bypassDelay->chans[ch], done, bufA[ch], chunk))
+                return;
         BlPeakLimitProcess(limiter, bufA, bufB, chunk);
         done += chunk;
     }
