@@ -1,3 +1,4 @@
+#include "BenchBlock.h"
 #include "Gain.h"
 #include "PeakDetect.h"
 
@@ -30,25 +31,13 @@ struct StereoBlock
     }
 };
 
-// Times one call per block and reports samples per second per channel.
-template <typename Fn>
-void EveryBlock(benchmark::State& state, Fn fn)
-{
-    for (auto _ : state)
-    {
-        fn();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlock));
-}
-
 void BM_GainProc(benchmark::State& state)
 {
     StereoBlock b;
     Gain g;
     GainInit(&g, 2);
     GainSetGain(&g, 1.0f);
-    EveryBlock(state, [&] { GainProc(&g, b.chans, b.outs, kBlock); });
+    BenchEveryBlock(state, kBlock, [&] { GainProc(&g, b.chans, b.outs, kBlock); });
 }
 BENCHMARK(BM_GainProc);
 
@@ -60,13 +49,13 @@ void BM_GainProcRamp(benchmark::State& state)
     GainInit(&g, 2);
     GainSetInterp(&g, kBlock);
     bool up = false;
-    EveryBlock(state,
-               [&]
-               {
-                   GainUpdateGain(&g, up ? 1.0f : 0.999f);
-                   up = !up;
-                   GainProc(&g, b.chans, b.outs, kBlock);
-               });
+    BenchEveryBlock(state, kBlock,
+                    [&]
+                    {
+                        GainUpdateGain(&g, up ? 1.0f : 0.999f);
+                        up = !up;
+                        GainProc(&g, b.chans, b.outs, kBlock);
+                    });
 }
 BENCHMARK(BM_GainProcRamp);
 
@@ -74,7 +63,7 @@ void BM_PeakDetectProc(benchmark::State& state)
 {
     StereoBlock b;
     PeakDetect* p = PeakDetectNew(2);
-    EveryBlock(state, [&] { PeakDetectProc(p, b.chans, kBlock); });
+    BenchEveryBlock(state, kBlock, [&] { PeakDetectProc(p, b.chans, kBlock); });
     PeakDetectDelete(p);
 }
 BENCHMARK(BM_PeakDetectProc);

@@ -228,6 +228,17 @@ int DuckDelayIsDelayed(DuckDelay* d)
     return d->duckRemaining != 0 || d->delay != 0;
 }
 
+int DuckDelayPeekQueued(const DuckDelay* d, uint64_t start, float* dst, uint64_t n)
+{
+    if (d->buf == nullptr || d->duckRemaining != 0 || d->updatePending || start > d->delay ||
+        n > d->delay - start)
+        return 0;
+    const uint64_t mask = static_cast<uint64_t>(d->mask);
+    for (uint64_t i = 0; i < n; ++i)
+        dst[i] = d->buf[(d->readIdx + start + i) & mask];
+    return 1;
+}
+
 MxDuckDelay* MxDuckDelayNew(int numChans, int maxDelay, int delay)
 {
     auto* m = static_cast<MxDuckDelay*>(LibAlloc(sizeof(MxDuckDelay)));

@@ -65,6 +65,11 @@ void DuckDelayProc(DuckDelay* d, float* in, float* out, uint64_t n) noexcept;
 void DuckDelayProcFadeOutTap(DuckDelay* d, float* in, float* out, uint64_t n) noexcept;
 // 1 while a change runs or the delay is not 0.
 int DuckDelayIsDelayed(DuckDelay* d);
+// Copies n of the samples the line will play next, from `start` samples ahead
+// (start + n at most its delay), into dst, so that a path taking over from the
+// line can be primed with them. 0, copying nothing, unless the line is
+// steady: no change running or waiting.
+int DuckDelayPeekQueued(const DuckDelay* d, uint64_t start, float* dst, uint64_t n);
 
 // numChans lines (a negative count gives none), each as DuckDelayNew; a
 // negative delay counts as 0.

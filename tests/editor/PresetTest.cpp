@@ -49,8 +49,11 @@ p_tag* MakePreset(const char* name, const char* plug, int32_t version, std::vect
     p->plug = Text(plug);
     p->version = version;
     p->numParam = (int32_t)values.size();
-    p->values = static_cast<float*>(LibAlloc(values.size() * sizeof(float)));
-    std::memcpy(p->values, values.data(), values.size() * sizeof(float));
+    if (!values.empty())
+    {
+        p->values = static_cast<float*>(LibAlloc(values.size() * sizeof(float)));
+        std::memcpy(p->values, values.data(), values.size() * sizeof(float));
+    }
     return p;
 }
 

@@ -167,6 +167,25 @@ TEST_F(Line, ImmediateSwitchFromZeroReplaysNoStaleSamples)
         EXPECT_EQ(out[i], 0.5f) << i;
 }
 
+// What a peek copies is exactly what the line plays next; a line in the
+// middle of a change, or a peek beyond the delay, copies nothing.
+TEST_F(Line, PeekGivesTheQueuedSamplesOfASteadyLineOnly)
+{
+    Make(16, 6);
+    const std::vector<float> in = Ramp(20);
+    Feed(d, in, 7);
+    std::vector<float> peeked(4, -1.0f);
+    ASSERT_EQ(DuckDelayPeekQueued(d, 2, peeked.data(), 4), 1);
+    std::vector<float> zeros(6, 0.0f), next(6);
+    DuckDelayProc(d, zeros.data(), next.data(), 6);
+    EXPECT_EQ(peeked, std::vector<float>(next.begin() + 2, next.end()));
+
+    EXPECT_EQ(DuckDelayPeekQueued(d, 3, peeked.data(), 4), 0) << "beyond the delay";
+    DuckDelaySetDelayEx(d, 10, 1);
+    DuckDelayProc(d, zeros.data(), next.data(), 1);
+    EXPECT_EQ(DuckDelayPeekQueued(d, 0, peeked.data(), 1), 0) << "during a change";
+}
+
 TEST_F(Line, ResetSilencesTheHistoryOnly)
 {
     Make(16, 3);
