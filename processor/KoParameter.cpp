@@ -7,8 +7,25 @@
 
 #include <cmath>
 
+namespace
+{
+thread_local int tHostCallDepth = 0;
+} // namespace
+
+KoHostCallScope::KoHostCallScope()
+{
+    ++tHostCallDepth;
+}
+
+KoHostCallScope::~KoHostCallScope()
+{
+    --tHostCallDepth;
+}
+
 bool KoIsMessageThread()
 {
+    if (tHostCallDepth > 0)
+        return true;
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     return mm == nullptr || mm->isThisTheMessageThread();
 }

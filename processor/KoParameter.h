@@ -77,6 +77,20 @@ private:
     std::atomic<float> lastLv2Write{0.0f};
 };
 
-// True on the thread that runs the editor, construction and preparation
-// (JUCE's message thread), or when there is no message thread at all.
+// True where a parameter write may take the processor's mutex and reach the
+// effect at once: on JUCE's message thread (editor, construction), when there
+// is no message thread at all, and inside a KoHostCallScope.
 bool KoIsMessageThread();
+
+// Marks a host call that never comes from the render thread (state restore,
+// preparation) on whatever thread the host makes it: parameter writes inside
+// it apply at once instead of waiting for the next block. Hosts call these
+// from their own main thread, which a plug-in's JUCE need not share.
+class KoHostCallScope
+{
+public:
+    KoHostCallScope();
+    ~KoHostCallScope();
+    KoHostCallScope(const KoHostCallScope&) = delete;
+    KoHostCallScope& operator=(const KoHostCallScope&) = delete;
+};

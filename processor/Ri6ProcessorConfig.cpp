@@ -2,6 +2,7 @@
 
 #include "KoFolders.h"
 #include "KoLogFile.h"
+#include "KoMaxiC.h"
 #include "KoPluginDef.h"
 
 Ri6LogMgr::Ri6LogMgr(juce::PropertiesFile* prefs)
@@ -16,7 +17,7 @@ Ri6LogMgr::~Ri6LogMgr()
 
 KofxC* Ri6ProcessorConfig::CreateKofx()
 {
-    return nullptr;
+    return new KoMaxiC();
 }
 
 KoLogMgr* Ri6ProcessorConfig::GetLogMgrInstance(juce::PropertiesFile* prefs)

@@ -202,6 +202,23 @@ TEST(KoParameter, StateBlockRoundTripsAndRejectsOtherSizes)
     EXPECT_FLOAT_EQ(other->getParamValue(kBits), 24.0f);
 }
 
+TEST(KoParameter, StateRestoredFromAHostThreadAppliesAtOnce)
+{
+    // Hosts restore state from their own main thread, which need not be the
+    // plug-in's message thread: the values and the latency follow at once.
+    auto source = MakeProcessor();
+    source->setParamValue(kThreshold, -30.0f);
+    source->setParamValue(kLimiter, 0.0f);
+    juce::MemoryBlock block;
+    source->getStateInformation(block);
+
+    auto target = MakeProcessor();
+    OnOtherThread([&] { target->setStateInformation(block.getData(), (int)block.getSize()); });
+    EXPECT_FLOAT_EQ(target->getParamValue(kThreshold), -30.0f);
+    EXPECT_FLOAT_EQ(target->getParamValue(kLimiter), 0.0f);
+    EXPECT_EQ(target->getLatencySamples(), 0);
+}
+
 TEST(KoParameter, HostAutomationOfLimiterEnableReReportsTheLatency)
 {
     auto proc = MakeProcessor();

@@ -1,5 +1,6 @@
 #include "FakeKofx.h"
 #include "KoFolders.h"
+#include "KoMaxiC.h"
 #include "LogCapture.h"
 #include "Ri6Def.h"
 #include "Ri6Processor.h"
@@ -95,6 +96,22 @@ TEST(Processor, FreshProcessorHoldsTheDefaultPresetAsValuesAndDefaults)
     ASSERT_NE(editor, nullptr);
     proc->editorBeingDeleted(editor);
     delete editor;
+}
+
+TEST(Processor, TheProductMakesItsOwnContainer)
+{
+    Ri6Processor proc;
+    ASSERT_NE(dynamic_cast<KoMaxiC*>(proc.kofx.get()), nullptr);
+    ASSERT_EQ(proc.getNumParam(), 10);
+    const float* def = gKoRi6Def.factoryPresets[0].values;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FLOAT_EQ(proc.getParamValue(i), def[i]) << i;
+    EXPECT_EQ(proc.getParamText(2), "-6.0");
+    EXPECT_EQ(proc.getHostParameter(2)->getLabel(), "dB");
+    EXPECT_EQ(proc.getHostParameter(6)->getNumSteps(), 21);
+    EXPECT_EQ(proc.getLatencySamples(), 144);
+    proc.setCtlValueNotifyingHost(1, 0.0f); // "Limiter Enable" off
+    EXPECT_EQ(proc.getLatencySamples(), 0);
 }
 
 TEST(Processor, ConstructionStopsWithoutContainerOrEffect)

@@ -179,6 +179,7 @@ int Run(const Options& o)
     for (const auto& s : o.sets)
         if (!ApplySetting(*plugin, s))
             return 1;
+    PluginHostSettle(*plugin, o.block);
 
     std::printf("plug-in:     %s (%s) from %s\n", plugin->getName().toRawUTF8(),
                 plugin->getPluginDescription().pluginFormatName.toRawUTF8(),

@@ -55,6 +55,17 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::Load(const juce::File& bu
     return formats.createPluginInstance(*types[0], rate, block, error);
 }
 
+namespace
+{
+void ProcessSilence(juce::AudioPluginInstance& plugin, int block)
+{
+    juce::AudioBuffer<float> silence(plugin.getTotalNumOutputChannels(), block);
+    silence.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock(silence, midi);
+}
+} // namespace
+
 bool PluginHostPrepare(juce::AudioPluginInstance& plugin, int numChannels, double rate, int block)
 {
     const auto set =
@@ -69,11 +80,15 @@ bool PluginHostPrepare(juce::AudioPluginInstance& plugin, int numChannels, doubl
     // An LV2 plug-in reports its latency through a port that is written when
     // it runs: like a DAW, run one silent block to learn it. It also takes
     // the host's first parameter values.
-    juce::AudioBuffer<float> silence(numChannels, block);
-    silence.clear();
-    juce::MidiBuffer midi;
-    plugin.processBlock(silence, midi);
+    ProcessSilence(plugin, block);
     return true;
+}
+
+void PluginHostSettle(juce::AudioPluginInstance& plugin, int block)
+{
+    ProcessSilence(plugin, block);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    ProcessSilence(plugin, block);
 }
 
 void PluginHostProcess(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer,

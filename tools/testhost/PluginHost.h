@@ -27,6 +27,12 @@ public:
 // to report its latency; false when the plug-in refuses the layout.
 bool PluginHostPrepare(juce::AudioPluginInstance& plugin, int numChannels, double rate, int block);
 
+// Lets parameter changes settle as they would in a DAW that has been running
+// a moment: a silent block hands them to the plug-in, the message loop runs
+// (a plug-in may apply some of them, and report a new latency, from there),
+// and a second silent block brings the plug-in's latency report back.
+void PluginHostSettle(juce::AudioPluginInstance& plugin, int block);
+
 // Runs the buffer through the plug-in in place, in blocks of at most block
 // samples, the way a host's render callback does.
 void PluginHostProcess(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer,

@@ -1,8 +1,9 @@
-// The processor as hosts drive it from three threads at once: the render
-// thread processes blocks, an automation thread writes parameters and the
-// bypass as VST3 and LV2 hosts do, and the message thread reads values back
-// as the editor's polling timer does. Run under ThreadSanitizer.
-#include "FakeKofx.h"
+// The product's processor as hosts drive it from several threads at once:
+// the render thread processes blocks, an automation thread writes parameters
+// and the bypass as VST3 and LV2 hosts do, a meter thread reads the meters as
+// the editor's timer does, and the message thread reads and writes values as
+// the editor does. Run under ThreadSanitizer.
+#include "KoMaxiC.h"
 #include "Ri6Processor.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 TEST(ProcessorThreads, RenderAutomationAndPollingRunTogether)
 {
-    auto proc = std::make_unique<Ri6Processor>(new FakeConfig());
+    auto proc = std::make_unique<Ri6Processor>();
     proc->prepareToPlay(48000.0, 64);
     std::atomic<bool> stop{false};
 
@@ -28,6 +29,20 @@ TEST(ProcessorThreads, RenderAutomationAndPollingRunTogether)
                         buf.setSample(c, i, 0.5f);
                 const juce::ScopedLock sl(proc->getCallbackLock()); // as the wrappers do
                 proc->processBlock(buf, midi);
+            }
+        });
+    std::atomic<int> meterReads{0};
+    std::thread meters(
+        [&]
+        {
+            while (!stop)
+            {
+                MaxiVUResult r[3] = {};
+                const juce::ScopedLock sl(proc->callbackLock); // as the editor's timer does
+                proc->kofx->Dispatcher(kMaxiOutputVU, 0, 0, &r[0], nullptr, 0.0f);
+                proc->kofx->Dispatcher(kMaxiInputVU, 0, 0, &r[1], nullptr, 0.0f);
+                proc->kofx->Dispatcher(kMaxiGainReductionVU, 0, 0, &r[2], nullptr, 0.0f);
+                ++meterReads;
             }
         });
     std::thread automation(
@@ -55,6 +70,8 @@ TEST(ProcessorThreads, RenderAutomationAndPollingRunTogether)
     automation.join();
     stop = true;
     render.join();
+    meters.join();
+    EXPECT_GT(meterReads.load(), 0);
     EXPECT_TRUE(std::isfinite(sum));
 
     // Every parked write has reached the effect once the threads are done.

@@ -1,0 +1,285 @@
+// The built VST3 and LV2 bundles loaded through JUCE's own plug-in hosting,
+// as a DAW loads them: parameters, bypass, latency, the ceiling, state,
+// layouts, rate changes and automation from the render thread.
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+struct Format
+{
+    const char* name;
+    const char* bundle;
+};
+const Format kFormats[] = {{"VST3", BRIMLINE_VST3_BUNDLE}, {"LV2", BRIMLINE_LV2_BUNDLE}};
+
+const char* const kNames[10] = {"Enable",       "Limiter Enable", "Threshold", "Release",
+                                "Output Level", "Dither Enable",  "Bits",      "Noise Shape",
+                                "Mute Dither",  "Auto Release"};
+
+// The ceiling of the "Default" preset, -0.1 dBFS, with room for the last
+// bit of a float conversion.
+const float kCeiling = std::pow(10.0f, -0.1f / 20.0f) + 1e-6f;
+
+bool IsLv2(const Format& f)
+{
+    return juce::String(f.name) == "LV2";
+}
+
+class PluginHosting : public testing::TestWithParam<Format>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> Load(double rate = 48000.0, int block = 256,
+                                                    int channels = 2)
+    {
+        juce::String error;
+        auto plugin = host.Load(juce::File(GetParam().bundle), rate, block, error);
+        EXPECT_NE(plugin, nullptr) << error;
+        if (plugin != nullptr)
+        {
+            EXPECT_TRUE(PluginHostPrepare(*plugin, channels, rate, block));
+        }
+        return plugin;
+    }
+
+    PluginHost host;
+};
+
+// A loud stereo signal: a tone at +6 dBFS with bursts to +12 dBFS.
+juce::AudioBuffer<float> Loud(int channels, int n, double rate)
+{
+    juce::AudioBuffer<float> buf(channels, n);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
+        {
+            const double t = i / rate;
+            const double burst = (i / 4800) % 3 == 0 ? 2.0 : 0.0;
+            buf.setSample(c, i,
+                          (float)((2.0 + burst) * std::sin(2 * M_PI * (440.0 + 110 * c) * t)));
+        }
+    return buf;
+}
+
+// Hosts hear of a new latency asynchronously (VST3 through the plug-in's
+// restart request): wait for it as a DAW's message loop would.
+bool WaitForLatency(juce::AudioPluginInstance& p, int expected)
+{
+    for (int i = 0; i < 200 && p.getLatencySamples() != expected; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    return p.getLatencySamples() == expected;
+}
+
+void SetByName(juce::AudioPluginInstance& p, const char* name, float normalised)
+{
+    auto* param = PluginHostFindParameter(p, name);
+    ASSERT_NE(param, nullptr) << name;
+    param->setValue(normalised);
+}
+} // namespace
+
+TEST_P(PluginHosting, ListsTheTenParametersAndABypass)
+{
+    auto plugin = Load();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getName(), "Brimline 6");
+    // VST3 keeps the plug-in's order; JUCE's LV2 host sorts by identifier.
+    juce::StringArray names;
+    for (auto* p : plugin->getParameters())
+        if (p != plugin->getBypassParameter())
+            names.add(p->getName(64));
+    juce::StringArray expected(kNames, 10);
+    if (IsLv2(GetParam()))
+    {
+        names.sort(false);
+        expected.sort(false);
+    }
+    EXPECT_EQ(names, expected);
+
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE(bypass, nullptr);
+    EXPECT_EQ(bypass->getValue(), 0.0f);
+    if (!IsLv2(GetParam()))
+    {
+        // Hosts may not automate "Enable": it is switched through the bypass.
+        for (auto* p : plugin->getParameters())
+        {
+            if (p != bypass)
+            {
+                EXPECT_EQ(p->isAutomatable(), p->getName(64) != "Enable") << p->getName(64);
+            }
+        }
+    }
+}
+
+TEST_P(PluginHosting, ProcessesWithThePromisedLatencyAndHoldsTheCeiling)
+{
+    auto plugin = Load();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(WaitForLatency(*plugin, 144));
+
+    // A quiet click comes out exactly the latency later.
+    juce::AudioBuffer<float> click(2, 4096);
+    click.clear();
+    click.setSample(0, 1000, 0.01f);
+    click.setSample(1, 1000, 0.01f);
+    PluginHostProcess(*plugin, click, 256);
+    int at = 0;
+    for (int i = 0; i < click.getNumSamples(); ++i)
+        if (std::abs(click.getSample(0, i)) > std::abs(click.getSample(0, at)))
+            at = i;
+    EXPECT_EQ(at, 1000 + 144);
+
+    auto loud = Loud(2, 48000, 48000.0);
+    PluginHostProcess(*plugin, loud, 256);
+    EXPECT_LE(PluginHostPeak(loud), kCeiling);
+    EXPECT_GT(PluginHostPeak(loud), 0.9f * kCeiling);
+}
+
+TEST_P(PluginHosting, StateRestoredIntoASecondInstanceGivesIdenticalOutput)
+{
+    auto a = Load();
+    ASSERT_NE(a, nullptr);
+    SetByName(*a, "Threshold", 0.4f);
+    SetByName(*a, "Release", 0.7f);
+    SetByName(*a, "Output Level", 0.9f);
+    SetByName(*a, "Auto Release", 0.0f);
+    juce::AudioBuffer<float> warm(2, 256);
+    warm.clear();
+    PluginHostProcess(*a, warm, 256); // the host hands values over with a block
+    juce::MemoryBlock state;
+    a->getStateInformation(state);
+
+    // As a DAW opens a session: a new instance gets the state, then starts.
+    auto b = Load();
+    ASSERT_NE(b, nullptr);
+    b->setStateInformation(state.getData(), (int)state.getSize());
+    for (auto* p : {a.get(), b.get()})
+    {
+        p->releaseResources();
+        ASSERT_TRUE(PluginHostPrepare(*p, 2, 48000.0, 256));
+    }
+    // JUCE's LV2 host learns restored values only when the plug-in reports
+    // changes; the sound below is what counts there.
+    if (!IsLv2(GetParam()))
+    {
+        for (const char* name : kNames)
+            EXPECT_NEAR(PluginHostFindParameter(*b, name)->getValue(),
+                        PluginHostFindParameter(*a, name)->getValue(), 1e-6f)
+                << name;
+    }
+
+    auto outA = Loud(2, 24000, 48000.0);
+    auto outB = outA;
+    PluginHostProcess(*a, outA, 256);
+    PluginHostProcess(*b, outB, 256);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < outA.getNumSamples(); ++i)
+            ASSERT_EQ(outA.getSample(c, i), outB.getSample(c, i)) << c << " " << i;
+    // The restored settings are not the defaults: a lower ceiling than -0.1 dB.
+    EXPECT_LT(PluginHostPeak(outA), 0.9f * kCeiling);
+}
+
+TEST_P(PluginHosting, MonoWhereTheFormatAllowsIt)
+{
+    juce::String error;
+    auto plugin = host.Load(juce::File(GetParam().bundle), 48000.0, 256, error);
+    ASSERT_NE(plugin, nullptr) << error;
+    // An LV2 plug-in's audio ports are fixed by its description: stereo.
+    const bool mono = PluginHostPrepare(*plugin, 1, 48000.0, 256);
+    EXPECT_EQ(mono, !IsLv2(GetParam()));
+    if (!mono)
+        return;
+    auto loud = Loud(1, 9600, 48000.0);
+    PluginHostProcess(*plugin, loud, 256);
+    EXPECT_LE(PluginHostPeak(loud), kCeiling);
+    EXPECT_GT(PluginHostPeak(loud), 0.9f * kCeiling);
+}
+
+TEST_P(PluginHosting, SampleRateChangesMoveTheLatency)
+{
+    auto plugin = Load(44100.0);
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(WaitForLatency(*plugin, 132));
+    plugin->releaseResources();
+    plugin->setRateAndBufferSizeDetails(96000.0, 512);
+    ASSERT_TRUE(PluginHostPrepare(*plugin, 2, 96000.0, 512));
+    EXPECT_TRUE(WaitForLatency(*plugin, 288));
+    auto loud = Loud(2, 19200, 96000.0);
+    PluginHostProcess(*plugin, loud, 512);
+    EXPECT_LE(PluginHostPeak(loud), kCeiling);
+}
+
+TEST_P(PluginHosting, AutomationFromTheRenderThreadTakesEffect)
+{
+    auto plugin = Load();
+    ASSERT_NE(plugin, nullptr);
+    auto* output = PluginHostFindParameter(*plugin, "Output Level");
+    ASSERT_NE(output, nullptr);
+
+    // The render thread writes a lower ceiling between blocks, as a host
+    // plays back automation, and keeps processing.
+    constexpr int kBlock = 256;
+    constexpr int kChange = 94 * kBlock; // about half a second in
+    auto loud = Loud(2, 2 * kChange, 48000.0);
+    std::thread render(
+        [&]
+        {
+            juce::MidiBuffer midi;
+            for (int pos = 0; pos < loud.getNumSamples(); pos += kBlock)
+            {
+                if (pos == kChange)
+                    output->setValue(0.5f);
+                juce::AudioBuffer<float> view(loud.getArrayOfWritePointers(), 2, pos, kBlock);
+                plugin->processBlock(view, midi);
+            }
+        });
+    render.join();
+    // Skip a tenth of a second after the start and after the change.
+    const float before = PluginHostPeak(
+        juce::AudioBuffer<float>(loud.getArrayOfWritePointers(), 2, 4800, kChange - 4800));
+    const float lowered = PluginHostPeak(juce::AudioBuffer<float>(loud.getArrayOfWritePointers(), 2,
+                                                                  kChange + 4800, kChange - 4800));
+    EXPECT_LE(before, kCeiling);
+    EXPECT_GT(before, 0.9f * kCeiling);
+    EXPECT_LT(lowered, 0.5f * before);
+    EXPECT_NEAR(output->getValue(), 0.5f, 1e-6f);
+}
+
+TEST_P(PluginHosting, EnableSwitchStaysWhereTheUserPutIt)
+{
+    auto plugin = Load();
+    ASSERT_NE(plugin, nullptr);
+    SetByName(*plugin, "Enable", 0.0f);
+    auto loud = Loud(2, 9600, 48000.0);
+    auto dry = loud;
+    PluginHostProcess(*plugin, loud, 256);
+    EXPECT_EQ(PluginHostFindParameter(*plugin, "Enable")->getValue(), 0.0f);
+    // Switched off, the plug-in passes the signal, delayed by its latency.
+    for (int i = 2000; i < 9000; ++i)
+        ASSERT_NEAR(loud.getSample(0, i), dry.getSample(0, i - 144), 1e-6f) << i;
+
+    // The host's own bypass still switches it, both ways (the host's view of
+    // "Enable" is not what counts here: the sound is).
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE(bypass, nullptr);
+    for (const float b : {1.0f, 0.0f})
+    {
+        bypass->setValue(b);
+        auto again = Loud(2, 9600, 48000.0);
+        PluginHostProcess(*plugin, again, 256);
+        const float peak = PluginHostPeak(
+            juce::AudioBuffer<float>(again.getArrayOfWritePointers(), 2, 2000, 7000));
+        if (b == 1.0f)
+            EXPECT_GT(peak, 2.0f) << "bypassed: the loud input passes";
+        else
+            EXPECT_LE(peak, kCeiling) << "enabled: limited";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PluginHosting, testing::ValuesIn(kFormats),
+                         [](const testing::TestParamInfo<Format>& format)
+                         { return std::string(format.param.name); });
