@@ -140,6 +140,15 @@ bool ApplySetting(juce::AudioPluginInstance& plugin, const juce::String& setting
         std::fprintf(stderr, "brimline-host: no parameter \"%s\" or no value\n", name.toRawUTF8());
         return false;
     }
+    // JUCE's LV2 plug-ins exchange normalised values and name only their
+    // choices; a number in the parameter's units would be misread there.
+    const bool lv2 = plugin.getPluginDescription().pluginFormatName == "LV2";
+    if (!value.startsWithChar('@') && lv2 && !p->getAllValueStrings().contains(value))
+    {
+        std::fprintf(stderr, "brimline-host: LV2 takes \"%s\" as @X (0..1) or one of its choices\n",
+                     name.toRawUTF8());
+        return false;
+    }
     const float v =
         value.startsWithChar('@') ? value.substring(1).getFloatValue() : p->getValueForText(value);
     p->setValue(juce::jlimit(0.0f, 1.0f, v));
