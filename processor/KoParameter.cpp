@@ -7,24 +7,22 @@
 
 #include <cmath>
 
-namespace
+// The scope is kept in the processor as the thread that makes the host call,
+// not in thread-local storage: a plug-in's thread-local variables are
+// allocated on a thread's first use, which could be the render thread's.
+KoHostCallScope::KoHostCallScope(KoProcessor& o)
+    : owner(o), previous(o.hostCallThread.exchange(std::this_thread::get_id()))
 {
-thread_local int tHostCallDepth = 0;
-} // namespace
-
-KoHostCallScope::KoHostCallScope()
-{
-    ++tHostCallDepth;
 }
 
 KoHostCallScope::~KoHostCallScope()
 {
-    --tHostCallDepth;
+    owner.hostCallThread.store(previous);
 }
 
-bool KoIsMessageThread()
+bool KoIsMessageThread(const KoProcessor& owner)
 {
-    if (tHostCallDepth > 0)
+    if (owner.hostCallThread.load() == std::this_thread::get_id())
         return true;
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     return mm == nullptr || mm->isThisTheMessageThread();
@@ -73,7 +71,7 @@ float KoParameter::getValue() const
 
 void KoParameter::setValue(float v)
 {
-    if (KoIsMessageThread())
+    if (KoIsMessageThread(*owner))
     {
         SetCtlLocked(v);
         // Host automation of a latency parameter moves the latency as much as
@@ -188,7 +186,7 @@ void KoBypassParameter::setValue(float v)
     if (enable == nullptr)
         return;
     const float c = v == 0.0f ? 1.0f : 0.0f;
-    if (KoIsMessageThread())
+    if (KoIsMessageThread(*owner))
     {
         if (gKoLogLevel >= 3)
             KoLog3("KoProcessor", "KoBypassParameter::setValue %f", v);

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <thread>
 
 class FxUIParam;
 class KoProcessor;
@@ -77,10 +78,11 @@ private:
     std::atomic<float> lastLv2Write{0.0f};
 };
 
-// True where a parameter write may take the processor's mutex and reach the
-// effect at once: on JUCE's message thread (editor, construction), when there
-// is no message thread at all, and inside a KoHostCallScope.
-bool KoIsMessageThread();
+// True where a parameter write to this processor may take its mutex and
+// reach the effect at once: on JUCE's message thread (editor, construction),
+// when there is no message thread at all, and inside a KoHostCallScope of the
+// processor on the calling thread.
+bool KoIsMessageThread(const KoProcessor& owner);
 
 // Marks a host call that never comes from the render thread (state restore,
 // preparation) on whatever thread the host makes it: parameter writes inside
@@ -89,8 +91,12 @@ bool KoIsMessageThread();
 class KoHostCallScope
 {
 public:
-    KoHostCallScope();
+    explicit KoHostCallScope(KoProcessor& owner);
     ~KoHostCallScope();
     KoHostCallScope(const KoHostCallScope&) = delete;
     KoHostCallScope& operator=(const KoHostCallScope&) = delete;
+
+private:
+    KoProcessor& owner;
+    std::thread::id previous;
 };

@@ -125,6 +125,10 @@ private:
 
     std::atomic<bool> parkedWrites{false};
     std::atomic<bool> parkedLatencyWrites{false};
+    // The thread inside a KoHostCallScope of this processor, if any.
+    std::atomic<std::thread::id> hostCallThread{};
+    friend class KoHostCallScope;
+    friend bool KoIsMessageThread(const KoProcessor& owner);
 };
 
 // Lowest sample rate prepared: below it the effect's 1 ms crossfade and its

@@ -55,7 +55,7 @@ void KoProcessor::initContextFromLayout(const BusesLayout& layout, KofxContext* 
 
 void KoProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
 {
-    const KoHostCallScope hostCall;
+    const KoHostCallScope hostCall(*this);
     if (gKoLogLevel >= 3)
         KoLog3("KoProcessor", "prepareToPlay: samplesPerBlock %d, sampRate %f", samplesPerBlock,
                sampleRate);

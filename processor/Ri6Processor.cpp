@@ -49,7 +49,7 @@ void Ri6Processor::getStateInformation(juce::MemoryBlock& block)
 
 void Ri6Processor::setStateInformation(const void* data, int size)
 {
-    const KoHostCallScope hostCall;
+    const KoHostCallScope hostCall(*this);
     if (gKoLogLevel >= 3)
         KoLog3("KoProcessor", "setRawStateInformation, size %d", size);
     const int n = getNumParam();
