@@ -288,17 +288,26 @@ TEST(BlPeakLimitAutoRelease, AnEarlyReleaseUsesTheThreeMillisecondFloor)
     EXPECT_NEAR(lim->autoReleaseMs, 100.0 * (1.0 - std::pow(0.985, 3)), 1e-4);
 }
 
+namespace
+{
+// One impulse per block for 400 blocks: a crest factor above 16 at every
+// attack.
+std::vector<float> ImpulsePerBlock(uint64_t blockLen)
+{
+    std::vector<float> in(400 * blockLen + 1, 0.0f);
+    for (size_t i = 0; i < in.size(); i += blockLen)
+        in[i] = 10.0f;
+    return in;
+}
+} // namespace
+
 // One impulse per block keeps the limiter attacking with a crest factor
 // above 16: the automatic time settles at 20 x 0.985 + 1.5 ms.
 TEST(BlPeakLimitAutoRelease, PeakyMaterialSettlesNearTwentyOneMilliseconds)
 {
     LimiterPtr lim = MakeLimiter(48000, 1);
     BlPeakLimitSetAutoRelease(lim.get(), true);
-    const uint64_t n = lim->blockLen;
-    std::vector<float> in(400 * n + 1, 0.0f);
-    for (size_t i = 0; i < in.size(); i += n)
-        in[i] = 10.0f;
-    RunMono(lim.get(), in);
+    RunMono(lim.get(), ImpulsePerBlock(lim->blockLen));
     EXPECT_EQ(lim->state, kBlPeakLimitAttack);
     EXPECT_GT(lim->crest, 16.0f);
     EXPECT_NEAR(lim->autoReleaseMs, 20.0f * 0.985f + 1.5f, 1e-3f);
@@ -311,10 +320,7 @@ TEST(BlPeakLimitAutoRelease, RecoversFromANonFiniteInputSample)
 {
     LimiterPtr lim = MakeLimiter(48000, 1);
     BlPeakLimitSetAutoRelease(lim.get(), true);
-    const uint64_t n = lim->blockLen;
-    std::vector<float> in(400 * n + 1, 0.0f);
-    for (size_t i = 0; i < in.size(); i += n)
-        in[i] = 10.0f;
+    std::vector<float> in = ImpulsePerBlock(lim->blockLen);
     in[3] = std::numeric_limits<float>::quiet_NaN();
     RunMono(lim.get(), in);
     EXPECT_TRUE(std::isfinite(lim->meanSq));
