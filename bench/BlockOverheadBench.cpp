@@ -1,9 +1,9 @@
 // What the container adds around every block on the render thread: the
 // denormal guard, two clock reads and a statistics update; and the price of
 // a level-5 log line built there.
-#include "KO_denorm.h"
-#include "KoHighResTimer.h"
-#include "KoLog.h"
+#include "log/KO_denorm.h"
+#include "log/KoHighResTimer.h"
+#include "log/KoLog.h"
 
 #include <benchmark/benchmark.h>
 

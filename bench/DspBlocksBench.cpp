@@ -1,6 +1,6 @@
 #include "BenchBlock.h"
-#include "Gain.h"
-#include "PeakDetect.h"
+#include "dsp/Gain.h"
+#include "dsp/PeakDetect.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 // denormal guard, block timing, the parameter walk, the task queue).
 #include "BenchBlock.h"
 #include "KoMaxiC.h"
-#include "KofxContext.h"
 #include "VavoRe.h"
+#include "fx/KofxContext.h"
 
 #include <benchmark/benchmark.h>
 

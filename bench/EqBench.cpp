@@ -1,6 +1,6 @@
 #include "BenchBlock.h"
-#include "Eq2.h"
-#include "EqDesign2.h"
+#include "eq/Eq2.h"
+#include "eq/EqDesign2.h"
 
 #include <benchmark/benchmark.h>
 

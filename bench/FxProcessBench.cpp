@@ -1,9 +1,9 @@
 // What the effect framework itself costs per block on the render thread: the
 // container's guard and timing, the walk over ten parameters, the hand-over
 // of a pending value, and a queued switching task with its crossfade.
-#include "FxInterp.h"
-#include "KofxC.h"
-#include "KofxContext.h"
+#include "fx/FxInterp.h"
+#include "fx/KofxC.h"
+#include "fx/KofxContext.h"
 
 #include <benchmark/benchmark.h>
 

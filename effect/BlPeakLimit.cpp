@@ -1,7 +1,7 @@
 #include "BlPeakLimit.h"
 
-#include "Gain.h"
-#include "LibAlloc.h"
+#include "dsp/Gain.h"
+#include "util/LibAlloc.h"
 
 #include <algorithm>
 #include <cmath>

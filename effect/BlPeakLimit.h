@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Gain.h"
+#include "dsp/Gain.h"
 
 #include <atomic>
 #include <cstdint>

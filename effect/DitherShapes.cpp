@@ -1,6 +1,6 @@
 #include "DitherShapes.h"
 
-#include "Kofx_strncpy.h"
+#include "util/Kofx_strncpy.h"
 
 ParamDispType pdt_shapeName(nullptr, nullptr, nullptr, dispShapeName, nullptr, nullptr);
 

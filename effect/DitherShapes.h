@@ -1,8 +1,8 @@
 #pragma once
 
 #include "DitherShapeRates.h"
-#include "ParamDispType.h"
-#include "TableXY.h"
+#include "display/ParamDispType.h"
+#include "dsp/TableXY.h"
 
 #include <cstdint>
 

@@ -2,12 +2,12 @@
 
 #include "BlPeakLimit.h"
 #include "DitherShapes.h"
-#include "GainDb.h"
-#include "KoLog.h"
-#include "KofxContext.h"
-#include "StdParamDispTypes.h"
-#include "TableXY.h"
 #include "VavoRe.h"
+#include "display/StdParamDispTypes.h"
+#include "dsp/GainDb.h"
+#include "dsp/TableXY.h"
+#include "fx/KofxContext.h"
+#include "log/KoLog.h"
 
 #include <new>
 

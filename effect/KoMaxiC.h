@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KofxC.h"
+#include "fx/KofxC.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "MaxiDither.h"
 
-#include "LibAlloc.h"
+#include "util/LibAlloc.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
 #include "VavoRe.h"
 
-#include "ArrayLib.h"
 #include "BlPeakLimit.h"
-#include "DuckDelay.h"
-#include "Gain.h"
-#include "GainDb.h"
-#include "KoLog.h"
-#include "LibAlloc.h"
 #include "MaxiDither.h"
-#include "PeakDetect.h"
+#include "dsp/DuckDelay.h"
+#include "dsp/Gain.h"
+#include "dsp/GainDb.h"
+#include "dsp/PeakDetect.h"
+#include "log/KoLog.h"
+#include "util/ArrayLib.h"
+#include "util/LibAlloc.h"
 
 #include <cmath>
 

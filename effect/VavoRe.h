@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FxInterp.h"
-#include "FxParam.h"
+#include "fx/FxInterp.h"
+#include "fx/FxParam.h"
 
 #include <cstdint>
 

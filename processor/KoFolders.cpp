@@ -1,7 +1,7 @@
 #include "KoFolders.h"
 
-#include "KoLog.h"
 #include "KoPluginDef.h"
+#include "log/KoLog.h"
 
 #include <cstdlib>
 

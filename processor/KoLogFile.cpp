@@ -1,8 +1,8 @@
 #include "KoLogFile.h"
 
 #include "KoFolders.h"
-#include "KoLog.h"
 #include "KoPluginDef.h"
+#include "log/KoLog.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
 #include "KoParameter.h"
 
-#include "FxUIParam.h"
-#include "KoLog.h"
 #include "KoPluginDef.h"
 #include "KoProcessor.h"
+#include "fx/FxUIParam.h"
+#include "log/KoLog.h"
 
 #include <cmath>
 

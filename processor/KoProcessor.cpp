@@ -1,11 +1,11 @@
 #include "KoProcessor.h"
 
-#include "FxUIParam.h"
 #include "KoFolders.h"
-#include "KoLog.h"
 #include "KoPluginDef.h"
-#include "KofxC.h"
-#include "KofxContext.h"
+#include "fx/FxUIParam.h"
+#include "fx/KofxC.h"
+#include "fx/KofxContext.h"
+#include "log/KoLog.h"
 
 namespace
 {

@@ -2,10 +2,10 @@
 // preparation with effect re-creation, and the render-thread block.
 #include "KoProcessor.h"
 
-#include "KoLog.h"
 #include "KoPluginDef.h"
-#include "KofxC.h"
-#include "KofxContext.h"
+#include "fx/KofxC.h"
+#include "fx/KofxContext.h"
+#include "log/KoLog.h"
 
 #include <cmath>
 

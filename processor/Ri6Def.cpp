@@ -1,7 +1,7 @@
 #include "Ri6Def.h"
 
-#include "LibAlloc.h"
 #include "Preset.h"
+#include "util/LibAlloc.h"
 
 #include <algorithm>
 #include <cstring>

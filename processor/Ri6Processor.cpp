@@ -1,7 +1,7 @@
 #include "Ri6Processor.h"
 
-#include "KoLog.h"
 #include "Ri6ProcessorConfig.h"
+#include "log/KoLog.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "KoEqTypeMap.h"
+#include "display/KoEqTypeMap.h"
 
 const KoEqTypeMapEntry koQN2EqTypeMapTab[kKoNumEqTypes] = {
     {3, "P-metric"}, {6, "Lo Shelf"}, {7, "Hi Shelf"}, {8, "Vint LS"},

@@ -1,7 +1,7 @@
-#include "ParamDispType.h"
+#include "display/ParamDispType.h"
 
-#include "Kofx_strncpy.h"
-#include "Toke.h"
+#include "display/Toke.h"
+#include "util/Kofx_strncpy.h"
 
 #include <cstdio>
 

@@ -1,5 +1,9 @@
 #pragma once
 
+// Display types: how parameter values become text and typed text becomes
+// values, with the standard types (pdt_*) and the tokenizer (Toke) they and
+// the preset reader cut text with.
+
 // How a parameter value is shown as text and read back from typed text: a
 // units text, a printf format taking one double, and optional functions that
 // replace the default units text, value text, whole display text or scan.

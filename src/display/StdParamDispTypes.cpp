@@ -1,6 +1,6 @@
-#include "StdParamDispTypes.h"
+#include "display/StdParamDispTypes.h"
 
-#include "KoEqTypeMap.h"
+#include "display/KoEqTypeMap.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParamDispType.h"
+#include "display/ParamDispType.h"
 
 // The library's standard display types. They are constant-initialised, so
 // they exist before any code of the process runs, and are read-only

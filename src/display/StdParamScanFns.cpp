@@ -1,7 +1,7 @@
 // Scan functions of the standard display types (declared in StdParamDispTypes.h).
-#include "KoEqTypeMap.h"
-#include "StdParamDispTypes.h"
-#include "Toke.h"
+#include "display/KoEqTypeMap.h"
+#include "display/StdParamDispTypes.h"
+#include "display/Toke.h"
 
 #include <cstring>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "Toke.h"
+#include "display/Toke.h"
 
-#include "KoLog.h"
-#include "LibAlloc.h"
+#include "log/KoLog.h"
+#include "util/LibAlloc.h"
 
 #include <cfloat>
 #include <cstdlib>

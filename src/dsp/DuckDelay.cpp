@@ -1,9 +1,9 @@
-#include "DuckDelay.h"
+#include "dsp/DuckDelay.h"
 
-#include "KoLog.h"
+#include "log/KoLog.h"
 
-#include "ArrayLib.h"
-#include "LibAlloc.h"
+#include "util/ArrayLib.h"
+#include "util/LibAlloc.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "Gain.h"
+#include "dsp/Gain.h"
 
-#include "LibAlloc.h"
+#include "util/LibAlloc.h"
 
 namespace
 {

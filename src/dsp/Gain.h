@@ -1,5 +1,8 @@
 #pragma once
 
+// DSP blocks: gain stages with ramps, ducking delay lines, peak detectors,
+// table lookups and dB conversions, plain records that the effects chain.
+
 #include <cstdint>
 
 // A multichannel gain stage whose changes can ramp linearly over a set number

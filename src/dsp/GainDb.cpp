@@ -1,4 +1,4 @@
-#include "GainDb.h"
+#include "dsp/GainDb.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "PeakDetect.h"
+#include "dsp/PeakDetect.h"
 
-#include "LibAlloc.h"
+#include "util/LibAlloc.h"
 
 #include <cmath>
 #include <new>

@@ -1,9 +1,9 @@
-#include "Eq1.h"
+#include "eq/Eq1.h"
 
-#include "EqDesign1.h"
-#include "EqObjChange.h"
-#include "EqSection1.h"
-#include "LibAlloc.h"
+#include "eq/EqDesign1.h"
+#include "eq/EqObjChange.h"
+#include "eq/EqSection1.h"
+#include "util/LibAlloc.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "Eq2.h"
+#include "eq/Eq2.h"
 
-#include "EqDesign2.h"
-#include "EqObjChange.h"
-#include "EqSection2.h"
-#include "LibAlloc.h"
+#include "eq/EqDesign2.h"
+#include "eq/EqObjChange.h"
+#include "eq/EqSection2.h"
+#include "util/LibAlloc.h"
 
 #include <cmath>
 

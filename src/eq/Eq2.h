@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EqCoeff.h"
-#include "EqObjInterp.h"
+#include "eq/EqCoeff.h"
+#include "eq/EqObjInterp.h"
 
 #include <cstdint>
 

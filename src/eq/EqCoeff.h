@@ -1,5 +1,8 @@
 #pragma once
 
+// The equaliser family: coefficient design and first- and second-order
+// sections with sweeps and crossfades. Nothing outside the family depends on it.
+
 #include <cstdint>
 
 // Parameter and coefficient records of the equaliser's first-order (Eq1) and

@@ -1,6 +1,6 @@
-#include "EqDesign1.h"
+#include "eq/EqDesign1.h"
 
-#include "EqDesignGuard.h"
+#include "eq/EqDesignGuard.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EqCoeff.h"
+#include "eq/EqCoeff.h"
 
 // Coefficient designs of the first-order sections. fs is the sample rate, f
 // the corner frequency in Hz, out the output gain applied by the section.

@@ -1,8 +1,8 @@
-#include "EqDesign2.h"
+#include "eq/EqDesign2.h"
 
-#include "EqDesign1.h"
-#include "EqDesignGuard.h"
-#include "EqShelf2.h"
+#include "eq/EqDesign1.h"
+#include "eq/EqDesignGuard.h"
+#include "eq/EqShelf2.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EqCoeff.h"
+#include "eq/EqCoeff.h"
 
 // Coefficient designs of the second-order sections: low- and high-pass,
 // parametric, notch and band-pass (the shelves are in EqShelf2.h). fs is the

@@ -1,4 +1,4 @@
-#include "EqDesignGuard.h"
+#include "eq/EqDesignGuard.h"
 
 #include <cmath>
 

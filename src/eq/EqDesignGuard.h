@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EqCoeff.h"
+#include "eq/EqCoeff.h"
 
 // The guards every equaliser design shares, so that no parameter, however
 // odd, yields a NaN or a section that rings up without bound.

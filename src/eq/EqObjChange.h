@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EqObjInterp.h"
+#include "eq/EqObjInterp.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "EqObjChange.h"
-#include "KoLog.h"
-#include "LibAlloc.h"
+#include "eq/EqObjChange.h"
+#include "log/KoLog.h"
+#include "util/LibAlloc.h"
 
 #include <climits>
 

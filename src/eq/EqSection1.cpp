@@ -1,6 +1,6 @@
-#include "EqSection1.h"
+#include "eq/EqSection1.h"
 
-#include "EqSectionLoops.h"
+#include "eq/EqSectionLoops.h"
 
 namespace
 {

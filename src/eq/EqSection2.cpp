@@ -1,6 +1,6 @@
-#include "EqSection2.h"
+#include "eq/EqSection2.h"
 
-#include "EqSectionLoops.h"
+#include "eq/EqSectionLoops.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EqCoeff.h"
+#include "eq/EqCoeff.h"
 
 #include <cstdint>
 

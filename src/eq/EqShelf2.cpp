@@ -1,7 +1,7 @@
-#include "EqShelf2.h"
+#include "eq/EqShelf2.h"
 
-#include "EqDesignGuard.h"
-#include "TableXY.h"
+#include "dsp/TableXY.h"
+#include "eq/EqDesignGuard.h"
 
 #include <cmath>
 

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "FxParam.h"
+// The effect framework: an effect (Fx) with its parameters (FxParam, FxUIParam),
+// queued switching with crossfades (InterpFx), and the container a host talks
+// to (KofxC). It sits above the DSP blocks, the display types and the utilities.
+
+#include "fx/FxParam.h"
 
 #include <cstdint>
 

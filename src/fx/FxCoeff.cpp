@@ -1,7 +1,7 @@
-#include "FxCoeff.h"
+#include "fx/FxCoeff.h"
 
-#include "InterpTabFx.h"
-#include "LibAlloc.h"
+#include "fx/InterpTabFx.h"
+#include "util/LibAlloc.h"
 
 #include <climits>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "FxInterp.h"
+#include "fx/FxInterp.h"
 
 InterpFx::InterpFx(float rate, int nIn, int nOut, const char* name)
     : Fx(rate, nIn, nOut, name), tasks(kInterpFxTaskRoom, sizeof(Task), true)

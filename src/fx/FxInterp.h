@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ArrayList.h"
-#include "Fx.h"
+#include "fx/Fx.h"
+#include "util/ArrayList.h"
 
 #include <cstdint>
 

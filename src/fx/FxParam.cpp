@@ -1,8 +1,8 @@
-#include "FxParam.h"
+#include "fx/FxParam.h"
 
-#include "Fx.h"
-#include "KoAtomic.h"
-#include "LibAlloc.h"
+#include "fx/Fx.h"
+#include "util/KoAtomic.h"
+#include "util/LibAlloc.h"
 
 #include <cmath>
 #include <cstring>

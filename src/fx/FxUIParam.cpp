@@ -1,9 +1,9 @@
-#include "FxUIParam.h"
+#include "fx/FxUIParam.h"
 
-#include "FxParam.h"
-#include "KoLog.h"
-#include "LibAlloc.h"
-#include "ParamDispType.h"
+#include "display/ParamDispType.h"
+#include "fx/FxParam.h"
+#include "log/KoLog.h"
+#include "util/LibAlloc.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "InterpTabFx.h"
+#include "fx/InterpTabFx.h"
 
-#include "LibAlloc.h"
+#include "util/LibAlloc.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FxCoeff.h"
-#include "FxInterp.h"
+#include "fx/FxCoeff.h"
+#include "fx/FxInterp.h"
 
 // An interpolating effect that ramps individual coefficients during each
 // interpolation. At its start the coefficients that changed are gathered into

@@ -1,10 +1,10 @@
-#include "KofxC.h"
+#include "fx/KofxC.h"
 
-#include "Fx.h"
-#include "KO_denorm.h"
-#include "KoLog.h"
-#include "KofxContext.h"
-#include "LibAlloc.h"
+#include "fx/Fx.h"
+#include "fx/KofxContext.h"
+#include "log/KO_denorm.h"
+#include "log/KoLog.h"
+#include "util/LibAlloc.h"
 
 #include <new>
 

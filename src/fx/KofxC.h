@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FxUIParam.h"
-#include "KoHighResTimer.h"
-#include "MathStats.h"
+#include "fx/FxUIParam.h"
+#include "log/KoHighResTimer.h"
+#include "log/MathStats.h"
 
 class Fx;
 class KofxContext;

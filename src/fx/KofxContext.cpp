@@ -1,4 +1,4 @@
-#include "KofxContext.h"
+#include "fx/KofxContext.h"
 
 bool KofxContext::IsSameContext(KofxContext* other)
 {

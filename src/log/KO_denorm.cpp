@@ -1,4 +1,4 @@
-#include "KO_denorm.h"
+#include "log/KO_denorm.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>

@@ -1,7 +1,7 @@
-#include "KoHighResTimer.h"
+#include "log/KoHighResTimer.h"
 
-#include "KoLog.h"
-#include "LibAlloc.h"
+#include "log/KoLog.h"
+#include "util/LibAlloc.h"
 
 #include <ctime>
 #include <new>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MathStats.h"
+#include "log/MathStats.h"
 
 #include <cstdint>
 

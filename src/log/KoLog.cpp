@@ -1,6 +1,6 @@
-#include "KoLog.h"
+#include "log/KoLog.h"
 
-#include "KoTime.h"
+#include "log/KoTime.h"
 
 #include <cstring>
 #include <pthread.h>

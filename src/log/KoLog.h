@@ -1,6 +1,10 @@
 #pragma once
 
-#include "KoAtomic.h"
+// Logging and timing: the leveled logger every module writes through, the
+// high-resolution block timer with its statistics, and the guard that flushes
+// denormals around a processed block.
+
+#include "util/KoAtomic.h"
 
 #include <cstdarg>
 #include <cstdint>

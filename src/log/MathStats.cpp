@@ -1,4 +1,4 @@
-#include "MathStats.h"
+#include "log/MathStats.h"
 
 #include <cmath>
 

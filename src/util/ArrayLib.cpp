@@ -1,6 +1,6 @@
-#include "ArrayLib.h"
+#include "util/ArrayLib.h"
 
-#include "LibAlloc.h"
+#include "util/LibAlloc.h"
 
 #include <cmath>
 #include <cstring>

@@ -72,4 +72,4 @@ void s_mergen(int16_t* dst, uint64_t n, int16_t** src, int nch);
 void l_mergen(int32_t* dst, uint64_t n, int32_t** src, int nch);
 void f_mergen(float* dst, uint64_t n, float** src, int nch);
 
-#include "ArrayMath.h"
+#include "util/ArrayMath.h"

@@ -1,7 +1,7 @@
-#include "ArrayList.h"
+#include "util/ArrayList.h"
 
-#include "KoLog.h"
-#include "LibAlloc.h"
+#include "log/KoLog.h"
+#include "util/LibAlloc.h"
 
 #include <cstring>
 

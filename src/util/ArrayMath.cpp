@@ -1,6 +1,6 @@
-#include "ArrayMath.h"
+#include "util/ArrayMath.h"
 
-#include "ArrayLib.h"
+#include "util/ArrayLib.h"
 
 namespace
 {

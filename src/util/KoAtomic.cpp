@@ -1,4 +1,4 @@
-#include "KoAtomic.h"
+#include "util/KoAtomic.h"
 
 int32_t KoAtomicIncr(int32_t* p)
 {

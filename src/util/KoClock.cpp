@@ -1,4 +1,4 @@
-#include "KoClock.h"
+#include "util/KoClock.h"
 
 #include <sys/time.h>
 

@@ -1,4 +1,4 @@
-#include "Kofx_strncpy.h"
+#include "util/Kofx_strncpy.h"
 
 #include <cstring>
 

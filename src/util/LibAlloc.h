@@ -1,5 +1,8 @@
 #pragma once
 
+// Utilities beneath everything else: allocation with replaceable hooks, lists,
+// array records and buffer maths, atomics, clocks and a safe string copy.
+
 #include <cstddef>
 
 // The library's allocation functions. Every record of the library and every

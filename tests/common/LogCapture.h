@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KoLog.h"
+#include "log/KoLog.h"
 
 #include <string>
 #include <vector>

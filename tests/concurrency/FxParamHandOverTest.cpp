@@ -1,5 +1,5 @@
-#include "FxInterp.h"
-#include "FxUIParam.h"
+#include "fx/FxInterp.h"
+#include "fx/FxUIParam.h"
 
 #include <gtest/gtest.h>
 

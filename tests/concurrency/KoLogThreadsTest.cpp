@@ -1,7 +1,7 @@
-#include "KoLog.h"
 #include "LogCapture.h"
 #include "TestHome.h"
 #include "TextShape.h"
+#include "log/KoLog.h"
 
 #include <gtest/gtest.h>
 

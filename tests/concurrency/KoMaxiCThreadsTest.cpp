@@ -1,6 +1,6 @@
 #include "KoMaxiC.h"
-#include "KofxContext.h"
 #include "VavoRe.h"
+#include "fx/KofxContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Preset.h"
 
-#include "LibAlloc.h"
 #include "LogCapture.h"
 #include "LogLines.h"
+#include "util/LibAlloc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "BlPeakLimitFixture.h"
 
-#include "LibAlloc.h"
+#include "util/LibAlloc.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "BlPeakLimitFixture.h"
 #include "KoMaxiC.h"
-#include "KofxContext.h"
 #include "VavoRe.h"
+#include "fx/KofxContext.h"
 
 #include <gtest/gtest.h>
 

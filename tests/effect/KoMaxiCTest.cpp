@@ -5,7 +5,7 @@
 #include "LogCapture.h"
 #include "LogLines.h"
 #include "MaxiDither.h"
-#include "StdParamDispTypes.h"
+#include "display/StdParamDispTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "EffectFixture.h"
 
 #include "BlPeakLimit.h"
-#include "PeakDetect.h"
+#include "dsp/PeakDetect.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 // only scales the signal by 0.5 while "Enable" is on, and its latency follows
 // "Limiter Enable" as the product's does.
 
-#include "Fx.h"
-#include "FxUIParam.h"
-#include "KoLog.h"
 #include "KoProcessorConfig.h"
-#include "KofxC.h"
-#include "KofxContext.h"
 #include "Ri6ProcessorConfig.h"
-#include "StdParamDispTypes.h"
+#include "display/StdParamDispTypes.h"
+#include "fx/Fx.h"
+#include "fx/FxUIParam.h"
+#include "fx/KofxC.h"
+#include "fx/KofxContext.h"
+#include "log/KoLog.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #include "KoLogFile.h"
 #include "FakeKofx.h"
 #include "KoFolders.h"
-#include "KoLog.h"
 #include "Ri6Processor.h"
+#include "log/KoLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Ri6Def.h"
-#include "LibAlloc.h"
 #include "Preset.h"
+#include "util/LibAlloc.h"
 
 #include <gtest/gtest.h>
 

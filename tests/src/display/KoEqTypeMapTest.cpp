@@ -1,4 +1,4 @@
-#include "KoEqTypeMap.h"
+#include "display/KoEqTypeMap.h"
 
 #include <gtest/gtest.h>
 

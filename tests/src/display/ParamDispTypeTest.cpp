@@ -1,4 +1,4 @@
-#include "ParamDispType.h"
+#include "display/ParamDispType.h"
 
 #include <cmath>
 #include <cstring>

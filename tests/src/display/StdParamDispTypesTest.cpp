@@ -1,4 +1,4 @@
-#include "StdParamDispTypes.h"
+#include "display/StdParamDispTypes.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "Toke.h"
-#include "LibAlloc.h"
+#include "display/Toke.h"
+#include "util/LibAlloc.h"
 
 #include <cfloat>
 #include <climits>

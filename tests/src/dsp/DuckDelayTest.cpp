@@ -1,4 +1,4 @@
-#include "DuckDelay.h"
+#include "dsp/DuckDelay.h"
 
 #include <gtest/gtest.h>
 

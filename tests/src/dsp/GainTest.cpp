@@ -1,4 +1,4 @@
-#include "Gain.h"
+#include "dsp/Gain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PeakDetect.h"
+#include "dsp/PeakDetect.h"
 
 #include <gtest/gtest.h>
 

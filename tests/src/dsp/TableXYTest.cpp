@@ -1,4 +1,4 @@
-#include "TableXY.h"
+#include "dsp/TableXY.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Eq1.h"
-#include "EqDesign1.h"
+#include "eq/Eq1.h"
 #include "EqTestCoeff.h"
 #include "LogCapture.h"
+#include "eq/EqDesign1.h"
 
 #include <gtest/gtest.h>
 

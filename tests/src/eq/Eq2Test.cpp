@@ -1,11 +1,11 @@
-#include "Eq2.h"
-#include "Eq1.h"
-#include "EqDesign1.h"
-#include "EqDesign2.h"
-#include "EqSection2.h"
+#include "eq/Eq2.h"
 #include "EqTestCoeff.h"
-#include "LibAlloc.h"
 #include "LogCapture.h"
+#include "eq/Eq1.h"
+#include "eq/EqDesign1.h"
+#include "eq/EqDesign2.h"
+#include "eq/EqSection2.h"
+#include "util/LibAlloc.h"
 
 #include <gtest/gtest.h>
 

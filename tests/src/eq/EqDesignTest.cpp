@@ -1,8 +1,8 @@
-#include "EqDesign1.h"
-#include "EqDesign2.h"
-#include "EqShelf2.h"
 #include "EqTestCoeff.h"
-#include "TableXY.h"
+#include "dsp/TableXY.h"
+#include "eq/EqDesign1.h"
+#include "eq/EqDesign2.h"
+#include "eq/EqShelf2.h"
 
 #include <gtest/gtest.h>
 

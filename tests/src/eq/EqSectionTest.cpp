@@ -1,9 +1,9 @@
-#include "EqDesign1.h"
-#include "EqDesign2.h"
-#include "EqSection1.h"
-#include "EqSection2.h"
-#include "EqShelf2.h"
 #include "EqTestCoeff.h"
+#include "eq/EqDesign1.h"
+#include "eq/EqDesign2.h"
+#include "eq/EqSection1.h"
+#include "eq/EqSection2.h"
+#include "eq/EqShelf2.h"
 
 #include <gtest/gtest.h>
 

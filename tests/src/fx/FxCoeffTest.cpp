@@ -1,5 +1,5 @@
-#include "FxCoeff.h"
-#include "InterpTabFx.h"
+#include "fx/FxCoeff.h"
+#include "fx/InterpTabFx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "FxParam.h"
-#include "Fx.h"
+#include "fx/FxParam.h"
+#include "fx/Fx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Fx.h"
+#include "fx/Fx.h"
 
 #include <gtest/gtest.h>
 

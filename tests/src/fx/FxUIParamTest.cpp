@@ -1,9 +1,9 @@
-#include "FxUIParam.h"
-#include "FxParam.h"
-#include "LibAlloc.h"
+#include "fx/FxUIParam.h"
 #include "LogCapture.h"
 #include "LogLines.h"
-#include "StdParamDispTypes.h"
+#include "display/StdParamDispTypes.h"
+#include "fx/FxParam.h"
+#include "util/LibAlloc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "FxInterp.h"
-#include "LibAlloc.h"
 #include "LogCapture.h"
 #include "LogLines.h"
+#include "fx/FxInterp.h"
+#include "util/LibAlloc.h"
 
 #include <gtest/gtest.h>
 

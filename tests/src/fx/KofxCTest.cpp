@@ -1,9 +1,9 @@
-#include "KofxC.h"
-#include "Fx.h"
-#include "KofxContext.h"
+#include "fx/KofxC.h"
 #include "LogCapture.h"
 #include "LogLines.h"
-#include "StdParamDispTypes.h"
+#include "display/StdParamDispTypes.h"
+#include "fx/Fx.h"
+#include "fx/KofxContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KO_denorm.h"
+#include "log/KO_denorm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "KoHighResTimer.h"
+#include "log/KoHighResTimer.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "KoLog.h"
+#include "log/KoLog.h"
 #include "LogCapture.h"
 #include "TestHome.h"
 #include "TextShape.h"

@@ -1,4 +1,4 @@
-#include "KoTime.h"
+#include "log/KoTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ArrayLib.h"
+#include "util/ArrayLib.h"
 
 #include <gtest/gtest.h>
 

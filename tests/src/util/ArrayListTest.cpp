@@ -1,4 +1,4 @@
-#include "ArrayList.h"
+#include "util/ArrayList.h"
 #include "LogCapture.h"
 #include "LogLines.h"
 

@@ -1,4 +1,4 @@
-#include "KoAtomic.h"
+#include "util/KoAtomic.h"
 
 #include <gtest/gtest.h>
 

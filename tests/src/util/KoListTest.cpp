@@ -1,4 +1,4 @@
-#include "KoList.h"
+#include "util/KoList.h"
 
 #include <gtest/gtest.h>
 

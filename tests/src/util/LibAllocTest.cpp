@@ -1,4 +1,4 @@
-#include "LibAlloc.h"
+#include "util/LibAlloc.h"
 
 #include <gtest/gtest.h>
 
