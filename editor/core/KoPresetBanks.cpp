@@ -262,7 +262,8 @@ void KoPresetBanks::Distribute(ListHead* presets, std::vector<std::string>* entr
     {
         KoPresetMgr* group = nullptr;
         for (KoPresetMgr* g : groups)
-            if (p->plug != nullptr && g->plugName != nullptr && std::strcmp(p->plug, g->plugName) == 0)
+            if (p->plug != nullptr && g->plugName != nullptr &&
+                std::strcmp(p->plug, g->plugName) == 0)
             {
                 group = g;
                 break;
@@ -440,8 +441,7 @@ KoPresetResult KoPresetBanks::SaveUserPresets()
 KoPresetResult KoPresetBanks::SaveCurrentPreset()
 {
     KoPresetMgr* g = GetMainGroup();
-    if (g == nullptr || g->curPreset < g->GetNumFactory() || g->name == nullptr ||
-        g->name[0] == 0)
+    if (g == nullptr || g->curPreset < g->GetNumFactory() || g->name == nullptr || g->name[0] == 0)
         return {};
     if (!g->StoreBankInUserPreset(g->curPreset))
         return {};

@@ -48,8 +48,7 @@ p_tag* NewFactoryRecord(const KoPluginDef& def, const KoFactoryPreset& row, int3
 } // namespace
 
 KoPresetMgr::KoPresetMgr(const KoPluginDef& def, int32_t first, int32_t count)
-    : plugName(def.name), firstParam(std::clamp(first, 0, std::max(def.numParams, 0))),
-      numParams(0)
+    : plugName(def.name), firstParam(std::clamp(first, 0, std::max(def.numParams, 0))), numParams(0)
 {
     const int32_t room = std::max(def.numParams, 0) - firstParam;
     numParams = count < 0 ? room : std::min(count, room);

@@ -349,7 +349,8 @@ void PresetFileConvert(ListHead* presets, const KoPresetConverter* converters, i
             if (from == nullptr || rec->plug == nullptr || std::strcmp(from, rec->plug) != 0)
                 continue;
             // Only the first converter of a name is tried.
-            p_tag* converted = converters[i].convert != nullptr ? converters[i].convert(rec) : nullptr;
+            p_tag* converted =
+                converters[i].convert != nullptr ? converters[i].convert(rec) : nullptr;
             if (converted != nullptr && listReplace(presets, rec, converted))
                 PresetFree(rec);
             else if (converted != nullptr)

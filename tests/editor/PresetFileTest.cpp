@@ -37,7 +37,10 @@ p_tag* Make(const char* name, const char* plug, int32_t version, std::vector<flo
 // The parsed presets, owned by the fixture's result until it is destroyed.
 struct Parsed
 {
-    explicit Parsed(const std::string& text) { ok = PresetFileParse(text.data(), text.size(), kMax, &r); }
+    explicit Parsed(const std::string& text)
+    {
+        ok = PresetFileParse(text.data(), text.size(), kMax, &r);
+    }
     ~Parsed() { PresetFileFreeList(&r.presets); }
     std::vector<p_tag*> List() const
     {
@@ -52,8 +55,8 @@ struct Parsed
 
 std::string Header(const char* name, int numparam)
 {
-    return std::string("preset name = \"") + name + "\", plug = Brimline 6, version = 617, numparam = " +
-           std::to_string(numparam) + "\n";
+    return std::string("preset name = \"") + name +
+           "\", plug = Brimline 6, version = 617, numparam = " + std::to_string(numparam) + "\n";
 }
 } // namespace
 
