@@ -22,6 +22,16 @@ class KofxContext;
 class KoProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster, private juce::Timer
 {
 public:
+    // How a rotary knob follows the mouse; stored as "KnobDragMode" in the
+    // preferences and handed to the editor through its setKnobDragMode hook.
+    enum KnobDragMode
+    {
+        kKnobDragCircular = 0,
+        kKnobDragHorizontal = 1,
+        kKnobDragVertical = 2,
+        kKnobDragHorizontalVertical = 3,
+    };
+
     // Takes ownership of config. Only makes the members: the product's
     // constructor then calls initializeProcessor, so that every hook reaches
     // the product's overrides.
