@@ -410,7 +410,9 @@ KoPresetResult KoPresetBanks::WriteUserFile()
 
     const std::string text = Joined(merged);
     PresetFileId written;
-    const int err = PresetFileWriteAtomic(userPresetPath, text, &written);
+    int err = PresetFileMakeFolder(userPresetPath);
+    if (err == 0)
+        err = PresetFileWriteAtomic(userPresetPath, text, &written);
     if (err != 0)
         return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
 

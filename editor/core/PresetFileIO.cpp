@@ -50,8 +50,8 @@ int WriteAll(int fd, const char* data, size_t n)
     return 0;
 }
 
-// Create, write, flush and close an open descriptor's contents; 0 or errno.
-// fd is closed in every case.
+// Writes, flushes and closes an open file; 0 or errno. fd is closed in
+// every case.
 int FillAndClose(int fd, const std::string& target, const std::string& bytes)
 {
     int err = Fault(PresetFileStep::Write, target);
@@ -202,6 +202,19 @@ int PresetFileWriteAtomic(const std::string& path, const std::string& bytes, Pre
     SyncFolder(target);
     if (id != nullptr)
         *id = PresetFileStat(target);
+    return 0;
+}
+
+int PresetFileMakeFolder(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    for (size_t pos = 0; pos != std::string::npos;)
+    {
+        pos = folder.find('/', pos + 1);
+        const std::string part = folder.substr(0, pos);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return errno;
+    }
     return 0;
 }
 

@@ -42,6 +42,10 @@ int PresetFileReadAll(const std::string& path, std::string* bytes, PresetFileId*
 int PresetFileWriteAtomic(const std::string& path, const std::string& bytes,
                           PresetFileId* id = nullptr);
 
+// Makes the folder that is to hold path, and any missing folder above it.
+// 0 or errno.
+int PresetFileMakeFolder(const std::string& path);
+
 // Keeps bytes beside path as a dated backup,
 // "<name> backup 2024-05-01 123005.txt" (a number added when that exists),
 // never replacing a file. *backupPath is the file written.
