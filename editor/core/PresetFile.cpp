@@ -37,32 +37,35 @@ void AppendValue(std::string& out, float value)
     out.append(buf, res.ptr);
 }
 
-void AppendName(std::string& out, const char* name)
+// Names cannot hold a double quote (it would end the quoted value) nor a
+// line break (it would end the header).
+std::string Sanitized(const char* name)
 {
-    for (const char* s = name != nullptr ? name : ""; *s != 0; ++s)
+    std::string s = name != nullptr ? name : "";
+    for (char& c : s)
     {
-        if (*s == '"')
-            out += '\'';
-        else if (*s == '\n' || *s == '\r')
-            out += ' ';
-        else
-            out += *s;
+        if (c == '"')
+            c = '\'';
+        else if (c == '\n' || c == '\r')
+            c = ' ';
     }
+    return s;
 }
 
-// A bare value runs to the next comma or line break and may not start with a
-// quote or a blank; any other plug-in name goes between quotes.
+// A bare value runs to the next comma or line break and cannot start with a
+// blank; any other plug-in name goes between quotes. Decided on the text as
+// written, so that writing what was read back gives the same text.
 void AppendPlug(std::string& out, const char* plug)
 {
-    const char* p = plug != nullptr ? plug : "";
-    const bool bare = std::strpbrk(p, ",\"\r\n") == nullptr && p[0] != ' ' && p[0] != '\t';
+    const std::string p = Sanitized(plug);
+    const bool bare = p.find(',') == std::string::npos && (p.empty() || (p[0] != ' ' && p[0] != '\t'));
     if (bare)
     {
         out += p;
         return;
     }
     out += '"';
-    AppendName(out, p);
+    out += p;
     out += '"';
 }
 
@@ -311,7 +314,7 @@ void PresetFileAppendEntry(std::string& out, const p_tag* preset)
 {
     const int32_t count = preset->numParam > 0 && preset->values != nullptr ? preset->numParam : 0;
     out += "preset name = \"";
-    AppendName(out, preset->name);
+    out += Sanitized(preset->name);
     out += "\", plug = ";
     AppendPlug(out, preset->plug);
     char tail[64];

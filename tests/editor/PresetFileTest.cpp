@@ -76,25 +76,48 @@ TEST(PresetFile, WriterFormatsHeaderAndSixValuesALine)
 }
 
 // Whatever a name or value holds, what the writer writes reads back as one
-// entry: quotes and line breaks in names would otherwise break the file for
-// every preset after them.
+// entry and writes again as the same text: quotes and line breaks in names
+// would otherwise break the file for every preset after them. The plug-in
+// names are cases the fuzzer found (a quote in a bare plug-in name was
+// quoted once and bare the next time).
 TEST(PresetFile, WriterKeepsEveryEntryReadable)
 {
-    p_tag* p = Make("say \"hi\"\nnow", "Odd, plug", 5, {NAN, INFINITY, -INFINITY});
-    std::string text;
-    PresetFileAppendEntry(text, p);
-    PresetFileAppendEntry(text, p);
-    Parsed parsed(text);
-    ASSERT_TRUE(parsed.ok) << parsed.r.message;
-    const auto list = parsed.List();
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_STREQ(list[0]->name, "say 'hi' now");
-    EXPECT_STREQ(list[0]->plug, "Odd, plug");
-    ASSERT_EQ(list[1]->numParam, 3);
-    EXPECT_EQ(list[1]->values[0], 0.0f);
-    EXPECT_EQ(list[1]->values[1], 3.40282e38f);
-    EXPECT_EQ(list[1]->values[2], -3.40282e38f);
-    PresetFree(p);
+    struct Case
+    {
+        const char* name;
+        const char* plug;
+        const char* nameBack;
+        const char* plugBack;
+    };
+    const Case cases[] = {
+        {"say \"hi\"\nnow", "Odd, plug", "say 'hi' now", "Odd, plug"},
+        {"+ \"Loud\"", "Bri = \"So", "+ 'Loud'", "Bri = 'So"},
+        {"\r", " lead\r", " ", " lead "},
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        p_tag* p = Make(c.name, c.plug, 5, {NAN, INFINITY, -INFINITY});
+        std::string text;
+        PresetFileAppendEntry(text, p);
+        PresetFileAppendEntry(text, p);
+        PresetFree(p);
+        Parsed parsed(text);
+        ASSERT_TRUE(parsed.ok) << parsed.r.message;
+        const auto list = parsed.List();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_STREQ(list[0]->name, c.nameBack);
+        EXPECT_STREQ(list[0]->plug, c.plugBack);
+        ASSERT_EQ(list[1]->numParam, 3);
+        EXPECT_EQ(list[1]->values[0], 0.0f);
+        EXPECT_EQ(list[1]->values[1], 3.40282e38f);
+        EXPECT_EQ(list[1]->values[2], -3.40282e38f);
+        std::string again;
+        for (p_tag* q : list)
+            PresetFileAppendEntry(again, q);
+        EXPECT_EQ(again, text);
+    }
 }
 
 TEST(PresetFile, RoundTripKeepsNamesAndValuesToSixDigits)
