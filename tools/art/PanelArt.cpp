@@ -115,7 +115,8 @@ void GainScale(juce::Graphics& g, const ArtFonts& fonts)
 void Toolbar(juce::Graphics& g, const ArtFonts& fonts)
 {
     ToolbarArt::Background(g, toolbar);
-    ArtDraw::Well(g, presetName, ArtPalette::lcd, 2.0f);
+    // The arrows beside the name overlap its bounds by a pixel.
+    ArtDraw::Well(g, presetName.reduced(2, 0), ArtPalette::lcd, 2.0f);
     // The product's name at the free end of the bar.
     const float centreY = (float)toolbar.getCentreY();
     const auto name = fonts.Title(15.0f);
@@ -174,6 +175,9 @@ juce::Image Draw(const ArtFonts& fonts)
     Label(g, fonts, "BITS", bitsText, 110.0f);
     Label(g, fonts, "NOISE SHAPE", shapeText, 110.0f);
     PlotArt::Draw(g, plot.getPosition(), fonts, 96000.0);
+    ArtDraw::Text(g, fonts.Label(9.0f), "NOISE SPECTRUM  dB / Hz",
+                  (float)(plot.getX() + plotArea.getX()), (float)muteDither.getCentreY(),
+                  juce::Justification::left, ArtPalette::labelDim);
     return image;
 }
 
