@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
+
 // Where the editor places its children (editor coordinates, 561 x 295): the
 // panel draws beneath each of them what it needs, and the strips are sized to
 // the bounds their buttons get, so that no frame is ever scaled.

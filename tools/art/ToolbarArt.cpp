@@ -69,13 +69,13 @@ void DrawButton(juce::Graphics& g, const ButtonDef& def, const ArtFonts& fonts, 
     if (def.icon != Icon::none)
     {
         g.setColour(ink);
-        Triangle(g, {face.getCentreX() + shift * 0.0f, centreY}, def.icon == Icon::right);
+        Triangle(g, {face.getCentreX(), centreY}, def.icon == Icon::right);
         return;
     }
     const juce::String text(def.text);
-    // Every word in the size that lets the widest fit its narrow button.
+    // Every word in the size that lets the widest fit its 41-pixel button.
     const auto word =
-        ArtDraw::Fit(fonts.Label(10.0f).withExtraKerningFactor(0.03f), "PRESET", 33.0f);
+        ArtDraw::Fit(fonts.Label(10.0f).withExtraKerningFactor(0.03f), "PRESET", 41.0f - 8.0f);
     const auto font = text.length() == 1 ? fonts.Label(12.0f) : word;
     ArtDraw::Text(g, font, text, face.getCentreX(), centreY,
                   juce::Justification::horizontallyCentred, ink);
@@ -86,9 +86,9 @@ void Background(juce::Graphics& g, juce::Rectangle<int> area)
 {
     ArtDraw::FillVertical(g, area.toFloat(), ArtPalette::toolbarTop, ArtPalette::toolbarBottom);
     g.setColour(juce::Colours::white.withAlpha(0.05f));
-    g.fillRect(area.getX(), 0, area.getWidth(), 1);
+    g.fillRect(area.getX(), area.getY(), area.getWidth(), 1);
     g.setColour(juce::Colours::black.withAlpha(0.6f));
-    g.fillRect(area.getX(), barHeight - 1, area.getWidth(), 1);
+    g.fillRect(area.getX(), area.getBottom() - 1, area.getWidth(), 1);
 }
 
 void Add(ArtFiles& files, const ArtFonts& fonts)
