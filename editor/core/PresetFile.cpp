@@ -58,7 +58,8 @@ std::string Sanitized(const char* name)
 void AppendPlug(std::string& out, const char* plug)
 {
     const std::string p = Sanitized(plug);
-    const bool bare = p.find(',') == std::string::npos && (p.empty() || (p[0] != ' ' && p[0] != '\t'));
+    const bool bare =
+        p.find(',') == std::string::npos && (p.empty() || (p[0] != ' ' && p[0] != '\t'));
     if (bare)
     {
         out += p;
