@@ -130,7 +130,8 @@ int PresetFileReadAll(const std::string& path, std::string* bytes, PresetFileId*
 {
     bytes->clear();
     *id = {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe in the file's place cannot hang the editor.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno;
     int err = 0;
@@ -139,6 +140,8 @@ int PresetFileReadAll(const std::string& path, std::string* bytes, PresetFileId*
         err = errno;
     else if (S_ISDIR(st.st_mode))
         err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
     else if ((int64_t)st.st_size > kPresetFileMaxSize)
         err = EFBIG;
     if (err == 0)

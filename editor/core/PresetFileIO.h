@@ -32,7 +32,8 @@ constexpr int64_t kPresetFileMaxSize = 64 * 1024 * 1024;
 PresetFileId PresetFileStat(const std::string& path);
 
 // The whole file and the identity of what was read. ENOENT when it does not
-// exist, EISDIR for a folder, EFBIG beyond kPresetFileMaxSize.
+// exist, EISDIR for a folder, EINVAL for anything else that is not a plain
+// file (a pipe would block), EFBIG beyond kPresetFileMaxSize.
 int PresetFileReadAll(const std::string& path, std::string* bytes, PresetFileId* id);
 
 // Replaces the file with bytes: temporary file in the same folder, written,

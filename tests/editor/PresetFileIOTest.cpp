@@ -125,5 +125,7 @@ TEST_F(PresetFileIO, ReadReportsWhatKeptItFromReading)
     EXPECT_TRUE(bytes.empty());
     EXPECT_FALSE(id.exists);
     EXPECT_EQ(PresetFileReadAll(folder.dir.string(), &bytes, &id), EISDIR);
+    ASSERT_EQ(::mkfifo(folder.Path("pipe").c_str(), 0644), 0);
+    EXPECT_EQ(PresetFileReadAll(folder.Path("pipe"), &bytes, &id), EINVAL); // and does not hang
     EXPECT_FALSE(PresetFileStat(folder.Path("none.txt")).exists);
 }
