@@ -198,37 +198,41 @@ TEST_F(FaderTest, HorizontalFaderDrawsItsFrameAtTheThumb)
     EXPECT_NEAR(Paint(h).getPixelAt(33, 3).getFloatAlpha(), 0.5f, 0.01f);
 }
 
-TEST_F(FaderTest, DestroyedDuringADragEndsTheHostGesture)
+TEST_F(FaderTest, EditorDestroyedDuringADragEndsTheHostGesture)
 {
-    // The owner opens the host gesture at the drag's start and closes it at
-    // its end, as the product's editor does.
-    struct Owner : KoMeterSlider::Listener
+    // An editor that owns a fader and writes its parameter, opening the host
+    // gesture at the drag's start and closing it at its end, as the
+    // product's editor does.
+    struct GestureEditor : ProbeEditor, KoMeterSlider::Listener
     {
-        explicit Owner(KoProcessor& p) : proc(p) {}
+        explicit GestureEditor(KoProcessor& p) : ProbeEditor(p), fader(p, kThreshold, false)
+        {
+            fader.thumbWidth = fader.thumbHeight = 15;
+            fader.setBounds(14, 104, 15, 159);
+            addAndMakeVisible(fader);
+            fader.addListener(this);
+        }
         void meterSliderValueChanged(KoMeterSlider* s) override
         {
-            proc.setCtlValueNotifyingHost(s->paramIndex, 1.0f - s->value);
+            processor.setCtlValueNotifyingHost(s->paramIndex, 1.0f - s->value);
         }
         void meterSliderDragStarted(KoMeterSlider* s) override
         {
-            proc.gestureList.add(s->paramIndex);
-            proc.beginChangeGesture();
+            processor.gestureList.add(s->paramIndex);
+            processor.beginChangeGesture();
         }
-        void meterSliderDragEnded(KoMeterSlider*) override { proc.endChangeGesture(); }
-        KoProcessor& proc;
-    } owner(proc);
+        void meterSliderDragEnded(KoMeterSlider*) override { processor.endChangeGesture(); }
+        KoMeterSlider fader;
+    };
     HostEar ear;
     proc.addListener(&ear);
-    {
-        auto f = std::make_unique<KoMeterSlider>(proc, kThreshold, false);
-        f->thumbWidth = f->thumbHeight = 15;
-        f->setSize(15, 159);
-        f->addListener(&owner);
-        f->mouseDown(Mouse(*f, {7.0f, 5.0f}, {7.0f, 5.0f}));
-        f->mouseDrag(Mouse(*f, {7.0f, 41.0f}, {7.0f, 5.0f}));
-        EXPECT_EQ(ear.begins, 1);
-        EXPECT_EQ(ear.ends, 0);
-    }
+    auto editor = std::make_unique<GestureEditor>(proc);
+    KoMeterSlider& f = editor->fader;
+    f.mouseDown(Mouse(f, {7.0f, 5.0f}, {7.0f, 5.0f}));
+    f.mouseDrag(Mouse(f, {7.0f, 41.0f}, {7.0f, 5.0f}));
+    EXPECT_EQ(ear.begins, 1);
+    EXPECT_EQ(ear.changes.size(), 1u);
+    editor.reset(); // the host closes the window mid-drag
     EXPECT_EQ(ear.ends, 1);
     EXPECT_TRUE(proc.gestureList.isEmpty());
     proc.removeListener(&ear);
