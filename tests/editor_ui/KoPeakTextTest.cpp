@@ -1,30 +1,20 @@
 #include "KoPeakText.h"
-#include "KoEditor.h"
+#include "EditorUiFixture.h"
+#include "GuiImage.h"
 #include "KoPeakResetCtl.h"
-#include "PaintFixture.h"
-#include "Ri6Processor.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <numeric>
 
 namespace
 {
-// A font image of one colour laid out on the product's glyph widths.
-juce::File FontFile(const char* name, juce::Colour c)
-{
-    const int width = std::accumulate(gKoFontWidths, gKoFontWidths + 95, 0);
-    const juce::File file = TestGuiFile(name);
-    WriteGuiImage(name, Solid(width, 9, c));
-    return file;
-}
-
 class PeakText : public testing::Test
 {
 protected:
-    KoFontStrip normal{FontFile("TestFontNormal.png", juce::Colours::blue)};
-    KoFontStrip over{FontFile("TestFontOver.png", juce::Colours::red)};
+    // Told apart by the green of their glyphs.
+    KoFontStrip normal{ui::FontFile(9, 0x40)};
+    KoFontStrip over{ui::FontFile(9, 0xc0)};
 };
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -58,12 +48,13 @@ TEST_F(PeakText, KeepsTheHighestReadingAndTurnsToTheOverFontAboveZero)
     t.Process(0.3f);
     EXPECT_EQ(t.text, "0.3");
     EXPECT_EQ(t.font, &over);
-    const juce::Image image = PaintAlone(t);
-    EXPECT_EQ(image.getPixelAt(15, 7), juce::Colours::red);
+    const juce::Image image = ui::Paint(t);
+    EXPECT_EQ(ui::ReadText(image, 7).text, "0.3");
+    EXPECT_EQ(image.getPixelAt(15, 7).getGreen(), 0xc0);
     t.Process(0.1f); // lower: the over font and its reading stay
     EXPECT_EQ(t.text, "0.3");
 
-    t.mouseDown(PressOn(t));
+    t.mouseDown(ui::Mouse(t, {1, 1}, {1, 1}));
     EXPECT_EQ(t.text, "-96");
     EXPECT_EQ(t.font, &normal);
     EXPECT_FLOAT_EQ(t.held, -96.0f);
@@ -126,10 +117,10 @@ TEST(PeakResetCtl, APressAsksTheEditorToResetItsGroup)
     ResetRecorder editor(processor);
     KoPeakResetCtl inputs(editor, 0);
     KoPeakResetCtl outputs(editor, 1);
-    outputs.mouseDown(PressOn(outputs));
-    inputs.mouseDown(PressOn(inputs));
+    outputs.mouseDown(ui::Mouse(outputs, {1, 1}, {1, 1}));
+    inputs.mouseDown(ui::Mouse(inputs, {1, 1}, {1, 1}));
     EXPECT_EQ(editor.resets, (std::vector<int>{1, 0}));
     // It draws nothing over the readouts beneath it.
     inputs.setSize(71, 15);
-    EXPECT_TRUE(SamePixels(PaintAlone(inputs), juce::Image(juce::Image::ARGB, 71, 15, true)));
+    EXPECT_TRUE(SamePixels(ui::Paint(inputs), juce::Image(juce::Image::ARGB, 71, 15, true)));
 }

@@ -1,5 +1,7 @@
 #include "KoMeterBar.h"
-#include "PaintFixture.h"
+#include "EditorUiFixture.h"
+#include "GuiImage.h"
+#include "KoMeterClock.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,19 @@
 
 namespace
 {
+// The meter holders read a clock that stands still.
+class StoppedMeterClock
+{
+public:
+    StoppedMeterClock() : previous(KoMeterClockSet([] { return 100.0; })) {}
+    ~StoppedMeterClock() { KoMeterClockSet(previous); }
+    StoppedMeterClock(const StoppedMeterClock&) = delete;
+    StoppedMeterClock& operator=(const StoppedMeterClock&) = delete;
+
+private:
+    KoMeterClockFn previous;
+};
+
 // The product's scale: -36 dB at the start of the bar to 0 dB at its end.
 TableXYEntry gScale[7] = {{0.0f, -36.0f}, {1.0f / 6.0f, -30.0f}, {1.0f / 3.0f, -24.0f},
                           {0.5f, -18.0f}, {2.0f / 3.0f, -12.0f}, {5.0f / 6.0f, -6.0f},
@@ -107,7 +122,7 @@ TEST_F(MeterBar, LightsTheScaledSliceAndThePeakLineOfA144PixelBar)
         const KoMeterBarParam param = Param(c.fromEnd);
         KoMeterBar bar(&param, &level, std::isnan(c.peakDb) ? nullptr : &peak);
         bar.setSize(11, 144);
-        auto rows = LitRows(PaintAlone(bar));
+        auto rows = LitRows(ui::Paint(bar));
         std::sort(rows.begin(), rows.end());
         auto expected = c.rows;
         std::sort(expected.begin(), expected.end());
@@ -123,7 +138,7 @@ TEST_F(MeterBar, AHorizontalBarGrowsFromTheLeft)
     const KoMeterBarParam param = Param(false, true);
     KoMeterBar bar(&param, &level, nullptr);
     bar.setSize(144, 11);
-    const juce::Image image = PaintAlone(bar);
+    const juce::Image image = ui::Paint(bar);
     for (int x = 0; x < 144; ++x)
     {
         const juce::Colour c = image.getPixelAt(x, 5);
@@ -144,13 +159,13 @@ TEST_F(MeterBar, ReadingsThatAreNotNumbersChangeNothing)
     const KoMeterBarParam param = Param(false);
     KoMeterBar bar(&param, &level, &peak);
     bar.setSize(11, 144);
-    const juce::Image before = PaintAlone(bar);
+    const juce::Image before = ui::Paint(bar);
     for (float bad : {kNaN, kInf, -kInf})
     {
         level.SetVal(bad, true);
         peak.SetVal(bad, true);
     }
-    EXPECT_TRUE(SamePixels(PaintAlone(bar), before));
+    EXPECT_TRUE(SamePixels(ui::Paint(bar), before));
 }
 
 TEST_F(MeterBar, ValuesBeyondTheScaleAreHeldToTheBarBeforeTheyBecomePixels)
@@ -178,7 +193,7 @@ TEST_F(MeterBar, ValuesBeyondTheScaleAreHeldToTheBarBeforeTheyBecomePixels)
         const KoMeterBarParam param = Param(false);
         KoMeterBar bar(&param, &level, &peak);
         bar.setSize(11, 144);
-        EXPECT_EQ(LitRows(PaintAlone(bar)), c.rows);
+        EXPECT_EQ(LitRows(ui::Paint(bar)), c.rows);
     }
 }
 
@@ -190,5 +205,5 @@ TEST_F(MeterBar, AMissingImageLeavesTheBarBlank)
     const KoMeterBarParam param = Param(false);
     KoMeterBar bar(&param, &level, nullptr);
     bar.setSize(11, 144);
-    EXPECT_TRUE(LitRows(PaintAlone(bar)).empty());
+    EXPECT_TRUE(LitRows(ui::Paint(bar)).empty());
 }

@@ -1,6 +1,6 @@
 #include "DitherView.h"
+#include "GuiImage.h"
 #include "KoMaxiC.h"
-#include "PaintFixture.h"
 #include "Ri6Processor.h"
 #include "Ri6ProcessorConfig.h"
 #include "fx/KofxContext.h"
@@ -97,6 +97,14 @@ protected:
     std::unique_ptr<Ri6Processor> processor;
     std::unique_ptr<DitherView> view;
 };
+
+juce::Image PaintAlone(juce::Component& c)
+{
+    juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g(image);
+    c.paint(g);
+    return image;
+}
 
 bool Transparent(const juce::Image& image, int x, int y)
 {
