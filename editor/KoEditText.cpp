@@ -89,18 +89,23 @@ void KoEditText::commit()
     auto* hp = processor != nullptr ? processor->getHostParameter(paramIndex) : nullptr;
     if (hp == nullptr)
         return;
+    // The text as shown holds the value rounded for display: committing it
+    // would move the value (and tell the host) on a mere Tab through the
+    // field, and again in the focusLost that follows every Tab and Return.
+    const juce::String shown = displayText(hp->getValue());
+    if (text == shown)
+        return;
     // A field without a number (emptied, or holding only a word) would scan as
     // 0, which sets Threshold to 0 dB and Release to its minimum: it keeps the
     // parameter's value and shows it again.
     const float v = text.containsAnyOf("0123456789") ? hp->getValueForText(text) : NAN;
     if (!std::isfinite(v))
     {
-        setText(displayText(hp->getValue()));
+        setText(shown);
         return;
     }
     // A typed value reaches the host and the undo history as any other edit:
-    // one gesture around one notified change. Tab and Return commit again in
-    // focusLost; the unchanged value then sends nothing.
+    // one gesture around one notified change.
     if (v != hp->getValue())
     {
         processor->gestureList.add(paramIndex);

@@ -15,6 +15,9 @@ git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -v '^tools/.*/genera
 echo "== release tree"
 configure_tree build -DCMAKE_BUILD_TYPE=Release
 build_tree build
+# The editor's window tests need an X server: a virtual one of our own.
+start_virtual_display
+echo "virtual X server on $DISPLAY"
 (cd build && ctest -j "$BRIMLINE_JOBS" --output-on-failure --timeout 600)
 
 SAN_ARGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DBRIMLINE_PLUGIN=OFF -DBRIMLINE_BENCH=OFF)
