@@ -61,9 +61,19 @@ void KoEditor::putParam(int index, float value)
     KoParameter* p = processor.getHostParameter(index);
     if (p == nullptr || p->param == nullptr)
         return;
-    const float c = p->param->MapParamToCtl(value);
-    p->setValue(c);
+    float c;
+    {
+        // The effect may be re-created on another thread, which sets every
+        // parameter view up again: its range is read under the same lock.
+        const juce::ScopedLock sl(processor.callbackLock);
+        c = p->param->MapParamToCtl(value);
+        p->setValue(c);
+    }
+    // Outside the lock: the host's listeners may call back into the processor.
     p->sendValueChangedMessageToListeners(c);
+    // Undo, the A/B banks, preset loads and the toolbar's bypass button all
+    // come here; a host follows bypass through its own switch only.
+    processor.reportBypassOf(p);
 }
 
 void KoEditor::setInterfaceScalePct(int percent)
