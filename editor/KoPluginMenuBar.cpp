@@ -1,15 +1,18 @@
 #include "KoPluginMenuBar.h"
 
+#include "AboutDialog.h"
 #include "KoEditor.h"
 #include "KoFolders.h"
 #include "KoPluginDef.h"
 #include "KoPluginPresetMgr.h"
+#include "KoPrefsDialog.h"
 #include "KoPresetMgr.h"
+#include "KoPresetName.h"
 #include "KoProcessor.h"
+#include "PresetMgrWindow.h"
+#include "SaveAsDialog.h"
 #include "log/KoLog.h"
 
-#include <cstring>
-#include <string>
 #include <utility>
 
 namespace
@@ -75,20 +78,6 @@ const KoMenuBarRow gRi6MenuBarDef[10] = {
     {"Kovaro_STANDARDS_TB_TOOLS_2st.png", 356, 0, 41, 30, 2},
 };
 
-juce::String KoPresetNameText(const char* name)
-{
-    if (name == nullptr)
-        return {};
-    const size_t n = std::strlen(name);
-    if (juce::CharPointer_UTF8::isValidString(name, (int)n))
-        return juce::String::fromUTF8(name, (int)n);
-    std::u32string wide(n, U'\0');
-    for (size_t i = 0; i < n; ++i)
-        wide[i] = (char32_t)(unsigned char)name[i];
-    return juce::String(juce::CharPointer_UTF32(
-        reinterpret_cast<const juce::CharPointer_UTF32::CharType*>(wide.c_str())));
-}
-
 KoPluginMenuBar::KoPluginMenuBar(KoPluginPresetMgr& pm, KoEditor& ed, KoFontStrip* f,
                                  const KoMenuBarRow* l)
     : layout(l), presetMgr(&pm), editor(&ed), processor(&ed.processor), strips(LoadStrips(l)),
@@ -107,23 +96,11 @@ KoPluginMenuBar::KoPluginMenuBar(KoPluginPresetMgr& pm, KoEditor& ed, KoFontStri
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title,
                                                message);
     };
-    // Until the dialogs exist these are logged and do nothing.
-    runAbout = [] { Log3("the About window is not available"); };
-    runPreferences = [](bool)
-    {
-        Log3("the Preferences window is not available");
-        return false;
-    };
-    runSaveAs = []() -> KoPresetResult
-    {
-        Log3("the Save As window is not available");
-        return {};
-    };
-    runPresetManager = []() -> KoPresetResult
-    {
-        Log3("the User Preset Manager is not available");
-        return {};
-    };
+    runAbout = [this] { KoRunAboutDialog(processor->wrapperType); };
+    runPreferences = [this](bool showLogging)
+    { return KoRunPreferencesCommand(*editor, showLogging).result; };
+    runSaveAs = [this] { return KoRunSaveAsCommand(*presetMgr).result; };
+    runPresetManager = [this] { return KoRunPresetManager(*presetMgr).result; };
     runImport = [this] { return presetMgr->RunImport(); };
     runExport = [this] { return presetMgr->RunExport(); };
 
@@ -174,7 +151,7 @@ void KoPluginMenuBar::timerCallback()
         g->UpdatePresetName();
     const p_tag* bank = presetMgr->GetCurBank();
     const char* name = bank != nullptr ? bank->name : nullptr;
-    const juce::String text = KoPresetNameText(name);
+    const juce::String text = KoPresetNameToString(name);
     if (text == nameText.text)
         return;
     if (gKoLogLevel >= 3)
@@ -275,7 +252,7 @@ juce::PopupMenu KoPluginMenuBar::buildPresetMenu() const
         factoryCount = main->GetNumFactory();
         const int ticked = main->nameModified ? -1 : main->curPreset;
         for (int i = 0; i < factoryCount; ++i)
-            factory.addItem(i + 1, KoPresetNameText(main->factoryList[(size_t)i]->name), true,
+            factory.addItem(i + 1, KoPresetNameToString(main->factoryList[(size_t)i]->name), true,
                             i == ticked);
         const auto& list = main->GetUserList();
         for (size_t j = 0; j < list.size(); ++j)
@@ -283,7 +260,7 @@ juce::PopupMenu KoPluginMenuBar::buildPresetMenu() const
             const int index = factoryCount + (int)j;
             if (index + 1 >= kFirstCommandId)
                 break;
-            user.addItem(index + 1, KoPresetNameText(list[j]->name), true, index == ticked);
+            user.addItem(index + 1, KoPresetNameToString(list[j]->name), true, index == ticked);
         }
         userPresets = !list.empty();
         canSave = main->curPreset >= factoryCount && main->name != nullptr && main->name[0] != 0 &&
@@ -373,10 +350,9 @@ void KoPluginMenuBar::toolsMenuCallback(int result)
     {
         Log3("doPrefs");
         const bool showLogging = juce::ModifierKeys::currentModifiers.isAltDown();
-        KoEditor* ed = editor;
-        // The editor outlives its toolbar.
-        if (RunCopy(runPreferences, showLogging) && alive != nullptr)
-            ed->onPreferencesUpdated();
+        const KoPresetResult done = RunCopy(runPreferences, showLogging);
+        if (alive != nullptr)
+            report("Preferences", done);
     }
     if (alive != nullptr)
         toolsButton.setToggleState(false, juce::dontSendNotification);

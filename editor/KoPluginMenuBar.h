@@ -103,14 +103,15 @@ public:
     std::function<void(const juce::String& title, const juce::String& message)> showMessage;
     // The About window.
     std::function<void()> runAbout;
-    // The Preferences window, with the logging row when asked; true on OK.
-    std::function<bool(bool showLogging)> runPreferences;
-    // Save As: asks for a name and saves the current bank under it; ok when
-    // cancelled.
+    // The Preferences window, with the logging row when asked; after OK the
+    // editor applies the settings. Each of the commands below reports a
+    // failure to show, and is ok when cancelled.
+    std::function<KoPresetResult(bool showLogging)> runPreferences;
+    // Save As: asks for a name and saves the current bank under it.
     std::function<KoPresetResult()> runSaveAs;
-    // The User Preset Manager; ok when cancelled.
+    // The User Preset Manager.
     std::function<KoPresetResult()> runPresetManager;
-    // Import and Export through a file chooser; ok when cancelled.
+    // Import and Export through a file chooser.
     std::function<KoPresetResult()> runImport;
     std::function<KoPresetResult()> runExport;
 
@@ -139,7 +140,3 @@ private:
     // Shows a failed command's message; nothing for a success.
     void report(const char* title, const KoPresetResult& result);
 };
-
-// A preset name's bytes as text: UTF-8 when they are valid UTF-8, otherwise
-// one ISO 8859-1 character per byte (files of older products); null is "".
-juce::String KoPresetNameText(const char* name);

@@ -7,6 +7,7 @@
 #include "KoFolders.h"
 #include "KoPluginPresetMgr.h"
 #include "KoPresetMgr.h"
+#include "KoPresetName.h"
 #include "LogCapture.h"
 #include "Ri6Def.h"
 #include "util/LibAlloc.h"
@@ -43,18 +44,12 @@ public:
         presets.reset();
     }
     void onPresetLoad(bool) override { ++presetLoads; }
-    void onPreferencesUpdated() override
-    {
-        ++prefsUpdates;
-        ProbeEditor::onPreferencesUpdated();
-    }
 
     KoPresetMgr main{gKoRi6Def};
     KoFontStrip font{FontFile()};
     std::unique_ptr<KoPluginPresetMgr> presets;
     std::unique_ptr<KoPluginMenuBar> bar;
     int presetLoads = 0;
-    int prefsUpdates = 0;
 };
 
 struct Item
@@ -373,7 +368,7 @@ TEST_F(MenuBarTest, FailedPresetCommandsAreShownToTheUser)
     ed.presets->SetUserPresetPath(good);
 }
 
-TEST_F(MenuBarTest, ToolsMenuOpensItsWindowsAndAppliesConfirmedPreferences)
+TEST_F(MenuBarTest, ToolsMenuOpensItsWindowsWithAltAskingForTheLogLevel)
 {
     const auto items = Items(bar.buildToolsMenu());
     ASSERT_EQ(items.size(), 3u);
@@ -391,18 +386,19 @@ TEST_F(MenuBarTest, ToolsMenuOpensItsWindowsAndAppliesConfirmedPreferences)
 
     int abouts = 0;
     std::vector<bool> logging;
-    bool confirm = false;
+    KoPresetResult prefsDone;
     bar.runAbout = [&] { ++abouts; };
     bar.runPreferences = [&](bool showLogging)
     {
         logging.push_back(showLogging);
-        return confirm;
+        return prefsDone;
     };
     const struct
     {
         int id;
-        bool alt, confirm;
-        int abouts, prefsUpdates;
+        bool alt, prefsFail;
+        int abouts;
+        size_t messages;
     } cases[] = {
         {KoPluginMenuBar::kAboutId, false, false, 1, 0},
         {KoPluginMenuBar::kPrefsId, false, false, 1, 0},
@@ -416,15 +412,15 @@ TEST_F(MenuBarTest, ToolsMenuOpensItsWindowsAndAppliesConfirmedPreferences)
         SCOPED_TRACE(testing::Message() << c.id << (c.alt ? " alt" : ""));
         juce::ModifierKeys::currentModifiers =
             juce::ModifierKeys(c.alt ? juce::ModifierKeys::altModifier : 0);
-        confirm = c.confirm;
+        prefsDone = c.prefsFail ? KoPresetResult{false, "cannot save"} : KoPresetResult{};
         bar.toolsButton.setToggleState(true, juce::dontSendNotification);
         bar.toolsMenuCallback(c.id);
         EXPECT_EQ(abouts, c.abouts);
-        EXPECT_EQ(ed.prefsUpdates, c.prefsUpdates);
+        EXPECT_EQ(messages.size(), c.messages);
         EXPECT_FALSE(bar.toolsButton.getToggleState());
     }
     EXPECT_EQ(logging, (std::vector<bool>{false, true}));
-    EXPECT_EQ(ed.meterMsec, 50); // the confirmed preferences were applied
+    EXPECT_EQ(messages[0], "Preferences failed: cannot save");
 }
 
 TEST_F(MenuBarTest, MenusOpenOnThePressAndLeaveTheirButtonsReleased)
@@ -554,7 +550,7 @@ TEST_F(MenuBarTest, PreviousAndNextWrapAroundTheWholeList)
         EXPECT_EQ(main.curPreset, c.to);
         EXPECT_FALSE(b.getToggleState());
         bar.timerCallback();
-        EXPECT_EQ(bar.nameText.text, KoPresetNameText(main.GetPreset(c.to)->name));
+        EXPECT_EQ(bar.nameText.text, KoPresetNameToString(main.GetPreset(c.to)->name));
     }
 }
 
@@ -577,14 +573,4 @@ TEST_F(MenuBarTest, NameFollowsTheCurrentBankAtEachTick)
     Click(bar.bankBButton);
     bar.timerCallback();
     EXPECT_EQ(bar.nameText.text, "Default");
-}
-
-TEST(KoPresetNameText, ValidUtf8StaysOtherBytesAreLatin1)
-{
-    EXPECT_EQ(KoPresetNameText(nullptr), "");
-    EXPECT_EQ(KoPresetNameText("Plain"), "Plain");
-    EXPECT_EQ(KoPresetNameText("Caf\xc3\xa9"), juce::String(juce::CharPointer_UTF8("Caf\xc3\xa9")));
-    EXPECT_EQ(KoPresetNameText("Caf\xe9"), juce::String(juce::CharPointer_UTF8("Caf\xc3\xa9")));
-    EXPECT_EQ(KoPresetNameText("\xff\xfe"),
-              juce::String(juce::CharPointer_UTF8("\xc3\xbf\xc3\xbe")));
 }
