@@ -3,12 +3,12 @@
 // windows those commands open replaced by recorders, so nothing here needs a
 // modal loop or a display.
 #include "KoPluginMenuBar.h"
-#include "EditorUiFixture.h"
 #include "KoFolders.h"
 #include "KoPluginPresetMgr.h"
 #include "KoPresetMgr.h"
 #include "KoPresetName.h"
 #include "LogCapture.h"
+#include "MenuBarEditor.h"
 #include "Ri6Def.h"
 #include "util/LibAlloc.h"
 
@@ -24,33 +24,6 @@ using namespace ui;
 namespace
 {
 const int kEnable = 0;
-
-// An editor with the preset state and toolbar the product editor has.
-class MenuBarEditor : public ProbeEditor
-{
-public:
-    explicit MenuBarEditor(KoProcessor& p) : ProbeEditor(p)
-    {
-        presets = std::make_unique<KoPluginPresetMgr>(*this);
-        presets->AddGroup(&main);
-        presets->LoadUserPresets();
-        bar = std::make_unique<KoPluginMenuBar>(*presets, *this, &font);
-        bar->setBounds(0, 0, 561, 30);
-        addAndMakeVisible(*bar);
-    }
-    ~MenuBarEditor() override
-    {
-        bar.reset();
-        presets.reset();
-    }
-    void onPresetLoad(bool) override { ++presetLoads; }
-
-    KoPresetMgr main{gKoRi6Def};
-    KoFontStrip font{FontFile()};
-    std::unique_ptr<KoPluginPresetMgr> presets;
-    std::unique_ptr<KoPluginMenuBar> bar;
-    int presetLoads = 0;
-};
 
 struct Item
 {
@@ -574,3 +547,41 @@ TEST_F(MenuBarTest, NameFollowsTheCurrentBankAtEachTick)
     bar.timerCallback();
     EXPECT_EQ(bar.nameText.text, "Default");
 }
+
+#ifdef BRIMLINE_ART_GUI
+// Every button finds its picture among the drawn images, cut into the
+// table's frames at the size of its place in the toolbar.
+TEST_F(MenuBarTest, ButtonsFindTheirDrawnImagesAtTheirPlacesSize)
+{
+    const juce::File gui =
+        juce::File(juce::String(TestHomeDir())).getChildFile(".local/share/Kovaro/Brimline 6/gui");
+    ASSERT_TRUE(gui.createDirectory());
+    for (const auto& f :
+         juce::File(BRIMLINE_ART_GUI).findChildFiles(juce::File::findFiles, false, "*.png"))
+        ASSERT_TRUE(f.copyFileTo(gui.getChildFile(f.getFileName())));
+
+    MenuBarEditor drawn(proc);
+    KoPluginMenuBar& b = *drawn.bar;
+    size_t s = 0;
+    for (int row = 0; row < 10; ++row)
+    {
+        const KoMenuBarRow& r = gRi6MenuBarDef[row];
+        if (row == 6)
+        {
+            EXPECT_EQ(b.nameText.getBounds(), juce::Rectangle<int>(r.x, r.y, r.width, r.height));
+            continue;
+        }
+        SCOPED_TRACE(r.imageFile);
+        const KoImageStrip& strip = b.strips[s++];
+        ASSERT_TRUE(strip.image.isValid());
+        EXPECT_EQ(strip.frameCount, r.frames);
+        EXPECT_EQ(strip.frameWidth, r.width);
+        EXPECT_EQ(strip.frameHeight, r.height);
+    }
+    EXPECT_EQ(b.getChildren().size(), 10);
+    EXPECT_EQ(b.bypassButton.getBounds(), juce::Rectangle<int>(0, 0, 47, 30));
+    EXPECT_EQ(b.toolsButton.getBounds(), juce::Rectangle<int>(356, 0, 41, 30));
+    for (const auto& f : gui.findChildFiles(juce::File::findFiles, false))
+        f.deleteFile();
+}
+#endif
