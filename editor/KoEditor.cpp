@@ -63,13 +63,12 @@ void KoEditor::putParam(int index, float value)
         return;
     float c;
     {
-        // The effect may be re-created on another thread, which sets every
-        // parameter view up again: its range is read under the same lock.
+        // The view's range, which a re-creation of the effect initialises
+        // afresh under this lock.
         const juce::ScopedLock sl(processor.callbackLock);
         c = p->param->MapParamToCtl(value);
-        p->setValue(c);
     }
-    // Outside the lock: the host's listeners may call back into the processor.
+    p->setValue(c);
     p->sendValueChangedMessageToListeners(c);
     // Undo, the A/B banks, preset loads and the toolbar's bypass button all
     // come here; a host follows bypass through its own switch only.

@@ -84,8 +84,7 @@ float KoPluginPresetMgr::MapParamToCtl(int index, float value) const
 {
     if (index < 0 || index >= processor.getNumParam())
         return value;
-    // The name update matches presets here every toolbar tick, while another
-    // thread may be re-creating the effect and setting its views up again.
+    // Re-creation of the effect initialises the views afresh under this lock.
     const juce::ScopedLock sl(processor.callbackLock);
     const FxUIParam* p = processor.getKofxParamPtr(index);
     return p != nullptr ? p->MapParamToCtl(value) : value;
