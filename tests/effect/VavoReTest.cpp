@@ -461,7 +461,9 @@ TEST(VavoReInterruptions, QuietAudioAfterwardsMeetsNoGainFromTheLoudAudioBefore)
             Effect e(kRate, 2);
             e.Set(kVavoDitherEnable, 0.0f);
             e.Set(kVavoAutoRelease, autoRelease);
-            e.Run(LoudNoise(2, 757, 3), 100); // ends 37 samples into a block
+            // Ends 5 samples into a limiter block, so that the block is still
+            // unfinished when a switch's crossfade has run.
+            e.Run(LoudNoise(2, 725, 3), 100);
             ASSERT_LT(e.fx()->GetLimiter()->gCur, 0.5f);
             Switches sw;
             if (c.param < 0)
