@@ -53,16 +53,24 @@ unsigned long Smaller(unsigned long a, unsigned long b)
     return a < b ? a : b;
 }
 
-// dst = src made finite and held within the limit; dst may be src. Written
-// without branches, so that it runs four or eight samples at a time.
+// Whether every sample is finite and within the limit, as a host's samples
+// nearly always are. Reads only, and runs four samples at a time: the
+// comparison is false for NaN and for the infinities.
+bool Admissible(const float* x, unsigned long n)
+{
+    int ok = 1;
+    for (unsigned long i = 0; i < n; ++i)
+        ok &= std::fabs(x[i]) <= kVavoInputLimit;
+    return ok != 0;
+}
+
+// dst = src made finite and held within the limit; dst may be src.
 void AdmitChannel(float* dst, const float* src, unsigned long n)
 {
     for (unsigned long i = 0; i < n; ++i)
     {
         const float x = src[i];
-        const float held = std::min(std::max(x, -kVavoInputLimit), kVavoInputLimit);
-        // x - x is 0 for a finite x and NaN for an infinite one or NaN.
-        dst[i] = x - x == 0.0f ? held : 0.0f;
+        dst[i] = std::isfinite(x) ? std::min(std::max(x, -kVavoInputLimit), kVavoInputLimit) : 0.0f;
     }
 }
 } // namespace
@@ -239,7 +247,12 @@ void VavoRe::PrimeLimiter()
 void VavoRe::Admit(float** in, float** out, unsigned long n)
 {
     for (int ch = 0; ch < numChans; ++ch)
-        AdmitChannel(out[ch], in[ch], n);
+    {
+        if (!Admissible(in[ch], n))
+            AdmitChannel(out[ch], in[ch], n);
+        else if (in[ch] != out[ch])
+            f_copy(out[ch], in[ch], n);
+    }
     if (jumpPending)
         TakeTimelineJump();
 }
