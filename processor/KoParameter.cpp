@@ -131,6 +131,28 @@ bool KoParameter::ApplyParked()
     return true;
 }
 
+void KoParameter::MirrorParked()
+{
+    if (!KoIsMessageThread(*owner) || !parked.load(std::memory_order_acquire))
+        return;
+    const juce::ScopedLock sl(owner->callbackLock);
+    // A write under the mutex may have replaced the parked one meanwhile.
+    if (!parked.load(std::memory_order_acquire))
+        return;
+    // The render thread may park and apply a newer value while this one is on
+    // its way into the view; the newest parked value always stays in
+    // parkedCtl, so writing until the view holds it leaves no older one behind.
+    for (;;)
+    {
+        const float c = parkedCtl.load(std::memory_order_acquire);
+        if (std::isnan(c))
+            return; // the view ignores it, and it never equals itself
+        param->SetCtlValue(c);
+        if (parkedCtl.load(std::memory_order_acquire) == c)
+            return;
+    }
+}
+
 bool KoParameter::IsLatencyParam() const
 {
     return (param->GetFlags() & kFxUIParamLatency) != 0;

@@ -44,6 +44,11 @@ public:
     // Hands a parked write to the effect; true when there was one. The
     // caller decides the thread (see above).
     bool ApplyParked();
+    // Message thread: gives the effect's view a parked value now, for readers
+    // that cannot wait for the next block. The write stays parked, so the
+    // render thread applies it once more and is never overtaken by an older
+    // value from here.
+    void MirrorParked();
     bool IsLatencyParam() const;
 
     const int index;

@@ -216,6 +216,15 @@ float KoProcessor::getParamValue(int i)
     return p != nullptr ? p->param->GetValue() : 0.0f;
 }
 
+float KoProcessor::syncParamValue(int i)
+{
+    auto* p = getHostParameter(i);
+    if (p == nullptr)
+        return 0.0f;
+    p->MirrorParked();
+    return p->param->GetValue();
+}
+
 void KoProcessor::setParamValue(int i, float value)
 {
     auto* p = getHostParameter(i);

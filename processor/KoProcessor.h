@@ -24,6 +24,16 @@ class KofxContext;
 class KoProcessor : public juce::AudioProcessor, public juce::ChangeBroadcaster, private juce::Timer
 {
 public:
+    // How a rotary knob follows the mouse; stored as "KnobDragMode" in the
+    // preferences and handed to the editor through its setKnobDragMode hook.
+    enum KnobDragMode
+    {
+        kKnobDragCircular = 0,
+        kKnobDragHorizontal = 1,
+        kKnobDragVertical = 2,
+        kKnobDragHorizontalVertical = 3,
+    };
+
     // Takes ownership of config. Only makes the members: the product's
     // constructor then calls initializeProcessor, so that every hook reaches
     // the product's overrides.
@@ -47,6 +57,12 @@ public:
     // parameter index.
     virtual int getNumParam();
     virtual float getParamValue(int i);
+    // The value, in parameter units, that host parameter i holds now, a
+    // write the render thread parked and has not applied yet included: the
+    // parked write reaches the effect's view first, so that the container
+    // answers for the same value (KoParameter::MirrorParked). Message thread
+    // (elsewhere it is getParamValue); 0 outside the list.
+    float syncParamValue(int i);
     virtual void setParamValue(int i, float value);
     virtual void setParamValueNotifyingHost(int i, float value);
     virtual void setCtlValueNotifyingHost(int i, float c);

@@ -7,6 +7,7 @@ BRIMLINE_PACKAGES=(
     build-essential cmake git pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang-format
+    clang libclang-rt-14-dev
     juce-modules-source juce-tools
     xvfb xauth x11-utils fonts-dejavu-core
 )

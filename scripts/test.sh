@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets the machine up and runs every test: formatting, the Release tree, the
-# library under AddressSanitizer + UndefinedBehaviorSanitizer, and the
-# hand-over tests under ThreadSanitizer.
+# library under AddressSanitizer + UndefinedBehaviorSanitizer, the
+# hand-over tests under ThreadSanitizer, and a bounded libFuzzer run of the
+# user preset file's reader.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$BRIMLINE_ROOT/scripts/setup.sh"
@@ -14,6 +15,9 @@ git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -v '^tools/.*/genera
 echo "== release tree"
 configure_tree build -DCMAKE_BUILD_TYPE=Release
 build_tree build
+# The editor's window tests need an X server: a virtual one of our own.
+start_virtual_display
+echo "virtual X server on $DISPLAY"
 (cd build && ctest -j "$BRIMLINE_JOBS" --output-on-failure --timeout 600)
 
 SAN_ARGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DBRIMLINE_PLUGIN=OFF -DBRIMLINE_BENCH=OFF)
@@ -32,5 +36,17 @@ if compgen -G "tests/concurrency/*.cpp" >/dev/null; then
     (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest -j "$BRIMLINE_JOBS" -L concurrency --output-on-failure --timeout 900)
 fi
+
+echo "== user preset file reader under libFuzzer"
+# Its own clang tree; a bounded run from the seed files (new inputs go to the
+# tree's corpus, never into the repository). A crash or a broken round trip
+# fails the test command; the failing input is left in build-fuzz/.
+configure_tree build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DBRIMLINE_PLUGIN=OFF \
+    -DBRIMLINE_BENCH=OFF -DBRIMLINE_FUZZ=ON -DBRIMLINE_SANITIZE=address,undefined
+build_tree build-fuzz --target preset_file_fuzz
+mkdir -p build-fuzz/fuzz-corpus
+build-fuzz/tests/preset_file_fuzz -runs=300000 -max_total_time=45 -max_len=4096 \
+    -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/fuzz-corpus tests/fuzz/seeds
 
 echo "test: all passed"

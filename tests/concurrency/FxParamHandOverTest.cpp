@@ -32,7 +32,10 @@ struct HandOverFx : InterpFx
         toggle.Init(this, "switch", 0.0f, 1.0f, 0.0f, &HandOverFx::OnSwitch, false);
         applied.reserve(kWriters * kWritesEach + 1);
     }
-    void ProcessInterp(float**, float**, unsigned long n) override { interpSamples += n; }
+    void ProcessInterp(float**, float**, unsigned long n) override
+    {
+        interpSamples.fetch_add(n, std::memory_order_relaxed);
+    }
     void ProcessNoInterp(float**, float**, unsigned long) override {}
 
     static void OnLevel(FxParam* p, Fx* fx)
@@ -59,7 +62,7 @@ struct HandOverFx : InterpFx
     FxParam level;
     FxParam toggle;
     std::vector<float> applied;
-    unsigned long interpSamples = 0;
+    std::atomic<unsigned long> interpSamples{0};
 };
 } // namespace
 
@@ -96,6 +99,14 @@ TEST(FxParamHandOver, ConcurrentWritersNeverTearOrReorderAValue)
                     if (i % 500 == 0)
                         switchView.SetCtlValue((i / 500) % 2 ? 1.0f : 0.0f);
                 }
+                // On a busy machine the render thread may not have run a
+                // block while the switch moved: keep switching until a
+                // crossfade has held values back, so the gate is exercised.
+                for (float s = 1.0f; w == 0 && fx.interpSamples.load() == 0; s = 1.0f - s)
+                {
+                    switchView.SetCtlValue(s);
+                    std::this_thread::yield();
+                }
             });
     for (auto& t : writers)
         t.join();
@@ -116,7 +127,7 @@ TEST(FxParamHandOver, ConcurrentWritersNeverTearOrReorderAValue)
         ASSERT_GT(index, lastSeen[writer]) << "writer " << writer;
         lastSeen[writer] = index;
     }
-    EXPECT_GT(fx.interpSamples, 0u);
+    EXPECT_GT(fx.interpSamples.load(), 0u);
 
     // Once the writers are done, the view and the effect agree, and a later
     // value set is the one that applies.

@@ -99,3 +99,48 @@ TEST(ProcessorThreads, RenderAutomationAndPollingRunTogether)
     }
     EXPECT_EQ(proc->getParamValue(0), 0.0f); // the last bypass write was "bypassed"
 }
+
+// The noise-shape plot hands a parked "Noise Shape" write to the effect's view
+// on the message thread while the render thread parks and applies newer
+// ones: when the render thread stops, the view holds the host's last value,
+// not an older one the plot was carrying.
+TEST(ProcessorThreads, PlotReadsOfParkedWritesLeaveNoOlderValueBehind)
+{
+    auto proc = std::make_unique<Ri6Processor>();
+    proc->prepareToPlay(48000.0, 64);
+    KoParameter* shape = proc->getHostParameter(7);
+    std::atomic<bool> done{false};
+
+    std::thread render(
+        [&]
+        {
+            juce::AudioBuffer<float> buf(2, 64);
+            juce::MidiBuffer midi;
+            for (int k = 0; k < 3000; ++k)
+            {
+                shape->setValue((float)(k % 12) / 11.0f); // parked: not the message thread
+                if (k % 3 != 0)
+                {
+                    buf.clear();
+                    const juce::ScopedLock sl(proc->getCallbackLock());
+                    proc->processBlock(buf, midi);
+                }
+            }
+            done = true;
+        });
+
+    float levels[8] = {};
+    const float freqs[8] = {0, 1000, 2000, 4000, 8000, 12000, 16000, 20000};
+    int reads = 0;
+    while (!done)
+    {
+        const float s = proc->syncParamValue(7);
+        proc->kofx->Dispatcher(kMaxiShapeResponse, 8, 0, (void*)freqs, levels, 44100.0f);
+        EXPECT_TRUE(s >= 0.0f && s <= 11.0f) << s;
+        ++reads;
+    }
+    render.join();
+    EXPECT_GT(reads, 0);
+    // The last write (k = 2999, shape 11) was applied by a block.
+    EXPECT_FLOAT_EQ(proc->getParamValue(7), 11.0f);
+}

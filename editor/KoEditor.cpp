@@ -1,0 +1,127 @@
+#include "KoEditor.h"
+
+#include "KoEditText.h"
+#include "KoKeyboardFocusTraverser.h"
+#include "KoMeterSlider.h"
+#include "KoSlider.h"
+#include "fx/FxUIParam.h"
+#include "log/KoLog.h"
+
+#include <algorithm>
+
+KoEditor::KoEditor(KoProcessor& p) : juce::AudioProcessorEditor(p), processor(p)
+{
+    // A tip shows as soon as the mouse rests on a control.
+    tooltipWindow->setMillisecondsBeforeTipAppears(0);
+    if (gKoLogLevel >= 3)
+        KoLog3("KoEditor", "KoEditor constructor");
+}
+
+KoEditor::~KoEditor()
+{
+    if (gKoLogLevel >= 3)
+        KoLog3("KoEditor", "~KoEditor");
+}
+
+std::unique_ptr<juce::ComponentTraverser> KoEditor::createFocusTraverser()
+{
+    return std::make_unique<KoKeyboardFocusTraverser>();
+}
+
+void KoEditor::paint(juce::Graphics&) {}
+
+int KoEditor::getControlParameterIndex(juce::Component& c)
+{
+    int index = -1;
+    if (auto* s = dynamic_cast<KoSlider*>(&c))
+    {
+        index = s->paramIndex;
+        if (gKoLogLevel >= 4)
+            KoLog4("KoEditor", "getControlParameterIndex: Slider %d", index);
+    }
+    if (auto* s = dynamic_cast<KoMeterSlider*>(&c))
+    {
+        index = s->paramIndex;
+        if (gKoLogLevel >= 4)
+            KoLog4("KoEditor", "getControlParameterIndex: MeterSlider %d", index);
+    }
+    if (auto* t = dynamic_cast<KoEditText*>(&c))
+    {
+        index = t->paramIndex;
+        if (gKoLogLevel >= 4)
+            KoLog4("KoEditor", "getControlParameterIndex: KoEditText %d", index);
+    }
+    return index;
+}
+
+void KoEditor::putParam(int index, float value)
+{
+    if ((unsigned)index >= (unsigned)processor.getNumParam())
+        return;
+    KoParameter* p = processor.getHostParameter(index);
+    if (p == nullptr || p->param == nullptr)
+        return;
+    const float c = p->param->MapParamToCtl(value);
+    p->setValue(c);
+    p->sendValueChangedMessageToListeners(c);
+}
+
+void KoEditor::setInterfaceScalePct(int percent)
+{
+    // A scale of 0 would collapse every window of the process.
+    const float scale = (float)(percent >= 1 ? percent : 100) / 100.0f;
+    auto& desktop = juce::Desktop::getInstance();
+    if (desktop.getGlobalScaleFactor() != scale)
+        desktop.setGlobalScaleFactor(scale);
+    setBounds(getX(), getY(), unscaledWidth, unscaledHeight);
+}
+
+void KoEditor::onPreferencesUpdated()
+{
+    juce::PropertiesFile* prefs = processor.prefs.get();
+    if (prefs == nullptr)
+        return;
+    setKnobDragMode(
+        (KoProcessor::KnobDragMode)std::clamp(prefs->getIntValue("KnobDragMode", 2), 0, 3));
+    setShowValuePopups(prefs->getBoolValue("ShowValuePopups", true));
+    const int scale = prefs->getIntValue("InterfaceScale", 0);
+    setInterfaceScalePct(scale < 1 ? 100 : scale);
+    setMeterUpdateMsec(std::clamp(prefs->getIntValue("MeterUpdateMsec", 50), 20, 500));
+    gKoLogLevel = std::clamp(prefs->getIntValue("LogLevel", 0), 0, 5);
+}
+
+void KoEditor::backgroundClicked()
+{
+    exitFocusMode();
+}
+
+void KoEditor::exitFocusMode()
+{
+    // As juce::Component::unfocusAllComponents: the focused component hears
+    // focusLost (a value text commits there) and the desktop's focus
+    // callback runs.
+    juce::Component::unfocusAllComponents();
+    for (auto* t : focusableTexts)
+        t->setWantsKeyboardFocus(false);
+}
+
+void KoEditor::enterFocusMode(KoEditText* text)
+{
+    for (auto* t : focusableTexts)
+        t->setWantsKeyboardFocus(true);
+    if (text != nullptr)
+        text->grabKeyboardFocus();
+}
+
+void KoEditor::addFocusableText(KoEditText* text)
+{
+    if (text == nullptr || focusableTexts.contains(text))
+        return;
+    focusableTexts.add(text);
+    text->setExplicitFocusOrder(focusableTexts.size());
+}
+
+void KoEditor::removeFocusableText(KoEditText* text)
+{
+    focusableTexts.removeAllInstancesOf(text);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "KoProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class KoEditText;
+
+// The base of every plug-in window of the framework. It holds the link to the
+// processor, the design size used for interface scaling, the value texts that
+// take part in keyboard focus mode and the tooltip window shared by every
+// editor of the process; its hooks let the toolbar, the preset manager, the
+// preferences dialog and the peak-reset areas reach the concrete editor.
+// Everything here runs on the message thread.
+//
+// Keyboard focus mode: outside it no value text wants the keyboard focus, so
+// keys reach the host. A press on a value text enters it (every listed text
+// then wants focus, the pressed one takes it); Tab and Shift+Tab move between
+// the texts; Return, Escape or a click on the background panel leave it.
+// Every loss of focus commits the text that had it.
+class KoEditor : public juce::AudioProcessorEditor
+{
+public:
+    explicit KoEditor(KoProcessor& processor);
+    ~KoEditor() override;
+
+    //==========================================================================
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
+    // Draws nothing: the panel and the widgets cover the whole editor.
+    void paint(juce::Graphics& g) override;
+    // The host parameter a control edits; -1 for any other component.
+    int getControlParameterIndex(juce::Component& c) override;
+
+    //==========================================================================
+    // Hooks, in this order.
+
+    // Sets host parameter index to value, in the parameter's own units, and
+    // tells the host. Used by preset loads, undo and the A/B banks.
+    virtual void putParam(int index, float value);
+    virtual void setKnobDragMode(KoProcessor::KnobDragMode mode) {}
+    virtual void setShowValuePopups(bool show) {}
+    // Sets JUCE's process-wide scale (every editor of the process follows)
+    // and puts the editor back to its design size.
+    virtual void setInterfaceScalePct(int percent);
+    virtual void setMeterUpdateMsec(int msec) {}
+    // After a preset load; mainGroup is true for the main preset group.
+    virtual void onPresetLoad(bool mainGroup) {}
+    virtual void resetPeakText(int index) {}
+    // A press on the background panel: leaves keyboard focus mode.
+    virtual void backgroundClicked();
+    // Reads the preferences again and applies them through the hooks above
+    // and to the log level.
+    virtual void onPreferencesUpdated();
+
+    //==========================================================================
+    // Leaves keyboard focus mode: the focused component loses the focus (a
+    // value text commits), and no value text wants focus any more.
+    void exitFocusMode();
+    // Enters keyboard focus mode with text taking the focus.
+    void enterFocusMode(KoEditText* text);
+    // A value text joins keyboard focus mode at the end of the order.
+    void addFocusableText(KoEditText* text);
+    void removeFocusableText(KoEditText* text);
+    const juce::Array<KoEditText*>& getFocusableTexts() const { return focusableTexts; }
+
+    KoProcessor& processor;
+    // The design size in unscaled pixels; the concrete editor sets it.
+    int unscaledWidth = 0;
+    int unscaledHeight = 0;
+
+private:
+    juce::Array<KoEditText*> focusableTexts;
+    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+};

@@ -1,0 +1,6 @@
+#include "KoKeyboardFocusTraverser.h"
+
+juce::Component* KoKeyboardFocusTraverser::getDefaultComponent(juce::Component*)
+{
+    return nullptr;
+}

@@ -1,0 +1,102 @@
+#include "KoPluginPresetMgr.h"
+
+#include "KoEditor.h"
+#include "KoFolders.h"
+#include "KoPluginDef.h"
+#include "KoProcessor.h"
+#include "fx/FxUIParam.h"
+#include "log/KoLog.h"
+
+namespace
+{
+const char kTag[] = "KoPresetMgr";
+} // namespace
+
+juce::File KoGetUserPresetFile()
+{
+    const juce::String name(gKoPluginDef.name);
+    return KoGetUserAppDataDir("Kovaro").getChildFile(name).getChildFile(name + " Presets.txt");
+}
+
+KoPluginPresetMgr::KoPluginPresetMgr(KoEditor& ed)
+    : KoPresetBanks(gKoPluginDef), editor(&ed), userPresetFile(KoGetUserPresetFile()),
+      processor(ed.processor)
+{
+    SetUserPresetPath(userPresetFile.getFullPathName().toStdString());
+    if (processor.presetChangeMgr != nullptr)
+        processor.presetChangeMgr->addChangeListener(this);
+    processor.editListener = this;
+}
+
+KoPluginPresetMgr::~KoPluginPresetMgr()
+{
+    if (processor.presetChangeMgr != nullptr)
+        processor.presetChangeMgr->removeChangeListener(this);
+    if (processor.editListener == this)
+        processor.editListener = nullptr;
+}
+
+void KoPluginPresetMgr::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    if (gKoLogLevel >= 4)
+        KoLog4(kTag, "changeListenerCallback");
+    const bool own = ignoreNextChange;
+    ignoreNextChange = false;
+    // Change messages sent before delivery merge into one: our own echo may
+    // carry another editor's save too, which the file's identity shows. An
+    // unchanged file has nothing new, and reading it again would only drop
+    // what a failed save of ours still holds.
+    if (IsUserPresetFileUnchanged())
+        return;
+    if (own && gKoLogLevel >= 4)
+        KoLog4(kTag, "the preset file changed since our save: reading it again");
+    LoadUserPresets();
+}
+
+KoPresetResult KoPluginPresetMgr::LoadUserPresetsFromFile(juce::File& file)
+{
+    return LoadUserPresetsFromFile(file.getFullPathName().toStdString());
+}
+
+KoPresetResult KoPluginPresetMgr::RunImport()
+{
+    juce::FileChooser chooser("Select file to open");
+    if (!chooser.browseForFileToOpen())
+        return {};
+    return ImportUserPresets(chooser.getResult().getFullPathName().toStdString());
+}
+
+KoPresetResult KoPluginPresetMgr::RunExport()
+{
+    juce::FileChooser chooser("Save file as");
+    if (!chooser.browseForFileToSave(true))
+        return {};
+    return ExportUserPresets(chooser.getResult().getFullPathName().toStdString());
+}
+
+void KoPluginPresetMgr::PutParam(int index, float value)
+{
+    if (editor != nullptr)
+        editor->putParam(index, value);
+}
+
+float KoPluginPresetMgr::MapParamToCtl(int index, float value) const
+{
+    if (index < 0 || index >= processor.getNumParam())
+        return value;
+    const FxUIParam* p = processor.getKofxParamPtr(index);
+    return p != nullptr ? p->MapParamToCtl(value) : value;
+}
+
+void KoPluginPresetMgr::OnPresetLoad(bool mainGroup)
+{
+    if (editor != nullptr)
+        editor->onPresetLoad(mainGroup);
+}
+
+void KoPluginPresetMgr::OnUserPresetsSaved()
+{
+    ignoreNextChange = true;
+    if (processor.presetChangeMgr != nullptr)
+        processor.presetChangeMgr->sendChangeMessage();
+}

@@ -1,0 +1,549 @@
+#include "KoPresetBanks.h"
+
+#include "KoPluginDef.h"
+#include "KoPresetMgr.h"
+#include "PresetFile.h"
+#include "log/KoLog.h"
+#include "util/LibAlloc.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+namespace
+{
+const char kTag[] = "KoPresetMgr";
+
+char* CopyText(const char* text)
+{
+    const char* s = text != nullptr ? text : "";
+    const size_t n = std::strlen(s) + 1;
+    auto* p = static_cast<char*>(LibAlloc(n));
+    if (p != nullptr)
+        std::memcpy(p, s, n);
+    return p;
+}
+
+// A bank record holding the first factory preset (zeros without one).
+p_tag* NewBank(const KoPluginDef& def)
+{
+    const int32_t count = std::max(def.numParams, 0);
+    const bool haveDefault = def.factoryPresets != nullptr && def.numFactoryPresets > 0;
+    auto* p = static_cast<p_tag*>(LibAllocClear(sizeof(p_tag)));
+    if (p == nullptr)
+        return nullptr;
+    p->name = CopyText(haveDefault ? def.factoryPresets[0].name : "");
+    p->plug = CopyText(def.name);
+    p->version = def.productVersion;
+    p->numParam = count;
+    p->values = static_cast<float*>(LibAllocClear((size_t)std::max(count, 1) * sizeof(float)));
+    if (p->name == nullptr || p->plug == nullptr || p->values == nullptr)
+    {
+        PresetFree(p);
+        return nullptr;
+    }
+    if (haveDefault && def.factoryPresets[0].values != nullptr)
+        PresetCopyValues(def.factoryPresets[0].values, p);
+    return p;
+}
+
+std::string Joined(const std::vector<std::string>& entries)
+{
+    std::string text;
+    for (const auto& e : entries)
+        text += e;
+    return text;
+}
+
+// Our presets with the other writer's changes since our last read applied:
+// entries it removed go, entries it added follow ours. Entries are compared
+// whole (as written), so a changed preset counts as one removed and one
+// added; nothing either side holds that the other did not remove is lost.
+std::vector<std::string> Merge(const std::vector<std::string>& ours,
+                               const std::vector<std::string>& base,
+                               const std::vector<std::string>& theirs)
+{
+    std::map<std::string, int> removed; // base count minus theirs, when above 0
+    std::map<std::string, int> added;   // theirs count minus base, when above 0
+    for (const auto& e : base)
+        ++removed[e];
+    for (const auto& e : theirs)
+        --removed[e];
+    for (auto& [e, n] : removed)
+        added[e] = -n;
+    std::vector<std::string> merged;
+    for (const auto& e : ours)
+    {
+        auto it = removed.find(e);
+        if (it != removed.end() && it->second > 0)
+        {
+            --it->second;
+            continue;
+        }
+        merged.push_back(e);
+    }
+    for (const auto& e : theirs)
+    {
+        auto it = added.find(e);
+        if (it != added.end() && it->second > 0)
+        {
+            --it->second;
+            merged.push_back(e);
+        }
+    }
+    return merged;
+}
+} // namespace
+
+KoPresetBanks::KoPresetBanks(const KoPluginDef& def) : plugDef(def)
+{
+    bankA = NewBank(def);
+    bankB = NewBank(def);
+    if (bankA != nullptr)
+        PresetCopy(bankA, &undoA);
+    if (bankB != nullptr)
+        PresetCopy(bankB, &undoB);
+    if ((bankA == nullptr || bankB == nullptr || undoA == nullptr || undoB == nullptr) &&
+        gKoLogLevel >= 1)
+        KoLog1(kTag, "no memory for the A/B banks");
+}
+
+KoPresetBanks::~KoPresetBanks()
+{
+    PresetFree(bankA);
+    PresetFree(bankB);
+    PresetFree(undoA);
+    PresetFree(undoB);
+    for (KoPresetMgr* g : groups)
+        if (g->owner == this)
+            g->owner = nullptr;
+}
+
+void KoPresetBanks::AddGroup(KoPresetMgr* group)
+{
+    group->owner = this;
+    groups.push_back(group);
+}
+
+//==============================================================================
+void KoPresetBanks::StartEdit()
+{
+    editing = true;
+    p_tag*& undo = curBank == 0 ? undoA : undoB;
+    // Without memory for a new record the previous undo step stays: better an
+    // older step than none, and never a record that was not made.
+    if (GetCurBank() != nullptr && !PresetCopy(GetCurBank(), &undo) && gKoLogLevel >= 1)
+        KoLog1(kTag, "StartEdit: no memory for the undo record; the previous one stays");
+}
+
+void KoPresetBanks::SetEditParam(int index, float value, bool fromHost)
+{
+    p_tag* bank = GetCurBank();
+    if (index < 0 || index >= plugDef.numParams)
+        return;
+    if (bank != nullptr && bank->values != nullptr && index < bank->numParam &&
+        !(bank->values[index] == value))
+    {
+        bank->values[index] = value;
+        for (KoPresetMgr* g : groups)
+            if (g->firstParam <= index && index < g->firstParam + g->numParams)
+                g->needsNameUpdate = true;
+    }
+    if (!fromHost)
+        PutParam(index, value);
+}
+
+void KoPresetBanks::EndEdit()
+{
+    editing = false;
+}
+
+//==============================================================================
+void KoPresetBanks::LoadCurrentBank()
+{
+    const p_tag* bank = GetCurBank();
+    if (bank == nullptr || bank->values == nullptr)
+        return;
+    const int32_t n = std::min(plugDef.numParams, bank->numParam);
+    for (int32_t i = 0; i < n; ++i)
+        PutParam(i, bank->values[i]);
+}
+
+void KoPresetBanks::Undo()
+{
+    if (gKoLogLevel >= 3)
+        KoLog3(kTag, "Undo");
+    if (curBank == 0)
+        std::swap(bankA, undoA);
+    else
+        std::swap(bankB, undoB);
+    LoadCurrentBank();
+    AdjustAfterLoad();
+    OnPresetLoad(true);
+}
+
+bool KoPresetBanks::CopyBank()
+{
+    p_tag*& other = curBank == 0 ? bankB : bankA;
+    if (GetCurBank() != nullptr && PresetCopy(GetCurBank(), &other))
+        return true;
+    if (gKoLogLevel >= 1)
+        KoLog1(kTag, "CopyBank: no memory for the copy; the other bank stays");
+    return false;
+}
+
+void KoPresetBanks::SelectBank(int bank)
+{
+    if ((bank != 0 && bank != 1) || bank == curBank)
+        return;
+    curBank = bank;
+    LoadCurrentBank();
+    AdjustAfterLoad();
+    OnPresetLoad(true);
+}
+
+void KoPresetBanks::SetBankName(const char* text)
+{
+    p_tag* bank = GetCurBank();
+    if (bank == nullptr || text == bank->name)
+        return;
+    char* copy = CopyText(text);
+    if (copy == nullptr)
+        return;
+    LibFree(bank->name);
+    bank->name = copy;
+}
+
+void KoPresetBanks::AdjustAfterLoad()
+{
+    for (size_t i = 1; i < groups.size(); ++i)
+        groups[i]->SetName("");
+    for (KoPresetMgr* g : groups)
+    {
+        g->curPreset = std::max(0, std::min(g->curPreset, g->GetTotal() - 1));
+        g->needsNameUpdate = true;
+        g->UpdatePresetName();
+    }
+}
+
+//==============================================================================
+std::vector<std::string> KoPresetBanks::UserPresetEntries() const
+{
+    std::vector<std::string> entries;
+    for (const KoPresetMgr* g : groups)
+    {
+        if (g->shared)
+            continue;
+        for (const p_tag* p : g->userList)
+        {
+            std::string e;
+            PresetFileAppendEntry(e, p);
+            entries.push_back(std::move(e));
+        }
+    }
+    return entries;
+}
+
+std::string KoPresetBanks::FormatUserPresets() const
+{
+    return Joined(UserPresetEntries());
+}
+
+void KoPresetBanks::ClearUserLists()
+{
+    for (KoPresetMgr* g : groups)
+        g->ClearUserList();
+}
+
+void KoPresetBanks::Distribute(ListHead* presets, std::vector<std::string>* entries)
+{
+    while (auto* p = static_cast<p_tag*>(listDequeue(presets)))
+    {
+        KoPresetMgr* group = nullptr;
+        for (KoPresetMgr* g : groups)
+            if (p->plug != nullptr && g->plugName != nullptr &&
+                std::strcmp(p->plug, g->plugName) == 0)
+            {
+                group = g;
+                break;
+            }
+        if (group == nullptr)
+        {
+            PresetFree(p);
+            continue;
+        }
+        if (entries == nullptr)
+        {
+            group->AddUserPreset(p);
+            continue;
+        }
+        if (group->FitPreset(p))
+        {
+            std::string e;
+            PresetFileAppendEntry(e, p);
+            entries->push_back(std::move(e));
+        }
+        PresetFree(p);
+    }
+}
+
+bool KoPresetBanks::ReadInto(const std::string& text, const std::string& path, std::string* error,
+                             std::vector<std::string>* entries)
+{
+    PresetFileReadResult r;
+    const bool ok = PresetFileParse(text.data(), text.size(),
+                                    plugDef.numParams + kPresetFileNumParamMargin, &r);
+    if (!ok)
+    {
+        if (gKoLogLevel >= 2)
+            KoLog2(kTag, "error reading preset file %s:\n%s", path.c_str(), r.message);
+        *error = "error reading preset file " + path + ":\n" + r.message;
+    }
+    PresetFileConvert(&r.presets, plugDef.converters, plugDef.numConverters);
+    Distribute(&r.presets, entries);
+    return ok;
+}
+
+void KoPresetBanks::LoadUserPresets()
+{
+    ClearUserLists();
+    fileReadFailed = false;
+    fileBytes.clear();
+    fileUnreadable = 0;
+    std::string text;
+    const int err = PresetFileReadAll(userPresetPath, &text, &fileId);
+    if (err != 0 && err != ENOENT)
+    {
+        // Not there to be read, but there: a later save must not replace it.
+        fileUnreadable = err;
+        fileId = PresetFileStat(userPresetPath);
+        if (gKoLogLevel >= 2)
+            KoLog2(kTag, "cannot read preset file %s: %s", userPresetPath.c_str(),
+                   std::strerror(err));
+    }
+    else if (err == 0)
+    {
+        std::string error;
+        if (!ReadInto(text, userPresetPath, &error, nullptr))
+        {
+            fileReadFailed = true;
+            fileBytes = std::move(text);
+        }
+    }
+    fileEntries = UserPresetEntries();
+    AdjustAfterLoad();
+}
+
+KoPresetResult KoPresetBanks::LoadUserPresetsFromFile(const std::string& path)
+{
+    KoPresetResult result;
+    AppendFromFile(path, &result);
+    AdjustAfterLoad();
+    return result;
+}
+
+bool KoPresetBanks::AppendFromFile(const std::string& path, KoPresetResult* result)
+{
+    std::string text;
+    PresetFileId id;
+    const int err = PresetFileReadAll(path, &text, &id);
+    if (err != 0)
+    {
+        *result = {false, "cannot read " + path + ": " + std::strerror(err)};
+        if (gKoLogLevel >= 2)
+            KoLog2(kTag, "%s", result->message.c_str());
+        return false;
+    }
+    if (std::string error; !ReadInto(text, path, &error, nullptr))
+        *result = {false, error};
+    return true;
+}
+
+bool KoPresetBanks::IsUserPresetFileUnchanged() const
+{
+    return PresetFileStat(userPresetPath) == fileId;
+}
+
+KoPresetResult KoPresetBanks::Fail(const std::string& message) const
+{
+    if (gKoLogLevel >= 1)
+        KoLog1(kTag, "%s", message.c_str());
+    return {false, message};
+}
+
+KoPresetResult KoPresetBanks::WriteUserFile()
+{
+    const std::vector<std::string> ours = UserPresetEntries();
+    std::vector<std::string> merged = ours;
+    const std::string* backup = fileReadFailed ? &fileBytes : nullptr;
+    std::string theirText;
+
+    const PresetFileId now = PresetFileStat(userPresetPath);
+    if (now.exists && (now != fileId || fileUnreadable != 0))
+    {
+        // Someone else wrote the file since we read it (or we could not read
+        // it then): take its presets as they are now and put ours among them.
+        PresetFileId id;
+        const int err = PresetFileReadAll(userPresetPath, &theirText, &id);
+        if (err != 0 && err != ENOENT)
+            return Fail("cannot read " + userPresetPath + " to merge it: " + std::strerror(err) +
+                        "; it was not replaced");
+        std::vector<std::string> theirs;
+        std::string error;
+        backup = nullptr;
+        if (err == 0 && !ReadInto(theirText, userPresetPath, &error, &theirs))
+            backup = &theirText;
+        merged = Merge(ours, fileEntries, theirs);
+    }
+
+    if (backup != nullptr)
+    {
+        std::string kept;
+        const int err = PresetFileWriteBackup(userPresetPath, *backup, &kept);
+        if (err != 0)
+            return Fail("cannot keep a backup of " + userPresetPath + ": " + std::strerror(err) +
+                        "; it was not replaced");
+        if (gKoLogLevel >= 2)
+            KoLog2(kTag, "kept the preset file that could not be read whole as %s", kept.c_str());
+    }
+
+    const std::string text = Joined(merged);
+    PresetFileId written;
+    int err = PresetFileMakeFolder(userPresetPath);
+    if (err == 0)
+        err = PresetFileWriteAtomic(userPresetPath, text, &written);
+    if (err != 0)
+        return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
+
+    fileId = written;
+    fileReadFailed = false;
+    fileBytes.clear();
+    fileUnreadable = 0;
+    if (merged != ours)
+    {
+        // Show what the file holds now, the other writer's presets included.
+        ClearUserLists();
+        std::string error;
+        ReadInto(text, userPresetPath, &error, nullptr);
+        AdjustAfterLoad();
+    }
+    fileEntries = UserPresetEntries();
+    return {};
+}
+
+KoPresetResult KoPresetBanks::SaveUserPresets()
+{
+    KoPresetResult result = WriteUserFile();
+    OnUserPresetsSaved();
+    return result;
+}
+
+//==============================================================================
+KoPresetResult KoPresetBanks::SaveCurrentPreset()
+{
+    KoPresetMgr* g = GetMainGroup();
+    if (g == nullptr || g->curPreset < g->GetNumFactory() || g->name == nullptr || g->name[0] == 0)
+        return {};
+    if (!g->StoreBankInUserPreset(g->curPreset))
+        return {};
+    g->nameModified = false;
+    const std::string presetName = g->GetPreset(g->curPreset)->name;
+    g->SetName(presetName.c_str());
+    g->needsNameUpdate = false;
+    return SaveUserPresets();
+}
+
+KoPresetResult KoPresetBanks::SaveAsNewPreset(const char* presetName)
+{
+    KoPresetMgr* g = GetMainGroup();
+    const p_tag* bank = GetCurBank();
+    if (g == nullptr || bank == nullptr)
+        return Fail("no preset group to save into");
+    const int32_t count = std::max(plugDef.numParams, 0);
+    auto* p = static_cast<p_tag*>(LibAllocClear(sizeof(p_tag)));
+    if (p != nullptr)
+    {
+        p->name = CopyText(presetName);
+        p->plug = CopyText(plugDef.name);
+        p->version = plugDef.productVersion;
+        p->numParam = count;
+        p->values = static_cast<float*>(LibAllocClear((size_t)std::max(count, 1) * sizeof(float)));
+    }
+    if (p == nullptr || p->name == nullptr || p->plug == nullptr || p->values == nullptr)
+    {
+        PresetFree(p);
+        return Fail("no memory for the new preset");
+    }
+    if (bank->values != nullptr)
+        std::memcpy(p->values, bank->values,
+                    (size_t)std::max(std::min(bank->numParam, count), 0) * sizeof(float));
+    if (!g->AddUserPreset(p))
+        return Fail("no memory for the new preset");
+    g->curPreset = g->GetNumFactory() + g->GetNumUser() - 1;
+    g->SetName(p->name);
+    g->nameModified = false;
+    return SaveUserPresets();
+}
+
+KoPresetResult KoPresetBanks::ImportUserPresets(const std::string& path)
+{
+    // A file that cannot be opened changes nothing, so nothing is written.
+    KoPresetResult read;
+    const bool opened = AppendFromFile(path, &read);
+    AdjustAfterLoad();
+    if (!opened)
+        return read;
+    KoPresetResult saved = SaveUserPresets();
+    return saved.ok ? read : saved;
+}
+
+KoPresetResult KoPresetBanks::ExportUserPresets(const std::string& path) const
+{
+    const int err = PresetFileWriteAtomic(path, FormatUserPresets());
+    if (err != 0)
+        return Fail("cannot write " + path + ": " + std::strerror(err));
+    return {};
+}
+
+bool KoPresetBanks::CopyUserPresets(std::vector<p_tag*>* copy) const
+{
+    copy->clear();
+    const KoPresetMgr* g = GetMainGroup();
+    if (g == nullptr)
+        return true;
+    for (const p_tag* p : g->GetListHolder()->userList)
+    {
+        p_tag* c = nullptr;
+        if (!PresetCopy(p, &c))
+        {
+            for (p_tag* q : *copy)
+                PresetFree(q);
+            copy->clear();
+            return false;
+        }
+        copy->push_back(c);
+    }
+    return true;
+}
+
+KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list)
+{
+    KoPresetMgr* g = GetMainGroup();
+    if (g == nullptr)
+    {
+        for (p_tag* p : *list)
+            PresetFree(p);
+        list->clear();
+        return Fail("no preset group to keep the presets in");
+    }
+    g->ClearUserList();
+    for (p_tag* p : *list)
+        g->AddUserPreset(p);
+    list->clear();
+    g->curPreset = std::max(0, std::min(g->curPreset, g->GetTotal() - 1));
+    KoPresetResult result = SaveUserPresets();
+    g->needsNameUpdate = true;
+    g->UpdatePresetName();
+    return result;
+}

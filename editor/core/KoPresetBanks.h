@@ -1,0 +1,161 @@
+#pragma once
+
+#include "ParamEditIFace.h"
+#include "Preset.h"
+#include "PresetFileIO.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct KoPluginDef;
+struct ListHead;
+class KoPresetMgr;
+
+// What a preset command tells its caller: ok, or why not, in words that can
+// be shown to the user as they stand. A failure has also been logged.
+struct KoPresetResult
+{
+    bool ok = true;
+    std::string message;
+};
+
+// The preset state of one open editor, without JUCE: the A/B compare banks
+// with one undo record each, edit tracking for the processor, the preset
+// groups it owns the banks for, and the shared user preset file. The
+// plug-in preset manager derives from it and connects the hooks to the
+// editor, the processor and the change broadcaster. Message thread only.
+//
+// The user preset file is written whole by every instance of the product,
+// in this process or another, so a rewrite never trusts that the file is
+// still the one this object read: when it changed meanwhile, the rewrite
+// merges this object's changes into what is there now. A file that could
+// not be read whole is kept as a dated backup before anything replaces it.
+class KoPresetBanks : public ParamEditIFace
+{
+public:
+    explicit KoPresetBanks(const KoPluginDef& def);
+    ~KoPresetBanks() override;
+    KoPresetBanks(const KoPresetBanks&) = delete;
+    KoPresetBanks& operator=(const KoPresetBanks&) = delete;
+
+    //==========================================================================
+    // Appends a group (not owned) and makes this object its owner; the first
+    // group is the main group.
+    void AddGroup(KoPresetMgr* group);
+    const std::vector<KoPresetMgr*>& GetGroups() const { return groups; }
+    KoPresetMgr* GetMainGroup() const { return groups.empty() ? nullptr : groups[0]; }
+
+    //==========================================================================
+    // Edit tracking: StartEdit keeps the current bank as its undo record, so
+    // one drag, one single change or one preset load is one undo step.
+    void StartEdit() override;
+    // value in parameter units; fromHost false also hands it to the processor.
+    void SetEditParam(int index, float value, bool fromHost) override;
+    void EndEdit() override;
+    bool IsEditing() override { return editing; }
+
+    //==========================================================================
+    // The banks: 0 is A, 1 is B.
+    int GetCurBankIndex() const { return curBank; }
+    p_tag* GetCurBank() const { return curBank == 0 ? bankA : bankB; }
+    p_tag* GetBank(int bank) const { return bank == 0 ? bankA : bankB; }
+    p_tag* GetUndoRecord(int bank) const { return bank == 0 ? undoA : undoB; }
+    // Exchanges the current bank with its undo record and loads it: a second
+    // undo redoes.
+    void Undo();
+    // The other bank becomes a copy of the current one. False, and the other
+    // bank unchanged, when memory runs out.
+    bool CopyBank();
+    // Makes bank 0 or 1 current and loads it; nothing when it already is.
+    void SelectBank(int bank);
+    // Replaces the current bank's name (shown by the toolbar).
+    void SetBankName(const char* text);
+    // After a file read, undo, bank switch or group load: clamps every
+    // group's index and recomputes the shown names.
+    void AdjustAfterLoad();
+
+    //==========================================================================
+    // The user preset file. Its path is fixed before the first load.
+    void SetUserPresetPath(const std::string& path) { userPresetPath = path; }
+    const std::string& GetUserPresetPath() const { return userPresetPath; }
+    // Empties every user list and reads the user preset file into them.
+    void LoadUserPresets();
+    // Appends the presets of a file to the user lists of their groups (older
+    // products' presets converted, unknown products' dropped). A read error
+    // keeps the presets before it and is reported.
+    KoPresetResult LoadUserPresetsFromFile(const std::string& path);
+    // Writes every group's user presets to the user preset file and tells the
+    // other instances (also after a failure, so that they reload the file as
+    // it is).
+    KoPresetResult SaveUserPresets();
+    // Whether the file on disk is still the one last read or written here.
+    bool IsUserPresetFileUnchanged() const;
+
+    //==========================================================================
+    // The preset commands of the toolbar and its dialogs.
+    // Save: the current user preset of the main group takes the bank's values.
+    KoPresetResult SaveCurrentPreset();
+    // Save As: a new user preset from the bank, last in the main group's list.
+    KoPresetResult SaveAsNewPreset(const char* presetName);
+    // Import: LoadUserPresetsFromFile, then SaveUserPresets.
+    KoPresetResult ImportUserPresets(const std::string& path);
+    // Export: every user preset into another file; no broadcast.
+    KoPresetResult ExportUserPresets(const std::string& path) const;
+    // Preset Manager: a deep copy of the main group's user presets, which the
+    // caller owns; false (nothing left allocated) when memory runs out.
+    bool CopyUserPresets(std::vector<p_tag*>* copy) const;
+    // Preset Manager OK: the main group's user list becomes list (whose
+    // records it takes, leaving list empty), then the file is written and the
+    // shown name recomputed.
+    KoPresetResult ReplaceUserPresets(std::vector<p_tag*>* list);
+    // The text the user preset file gets: groups in order, shared ones skipped.
+    std::string FormatUserPresets() const;
+
+    //==========================================================================
+    // Hooks to the editor and processor; the defaults do nothing.
+    // Sets a parameter, in parameter units, telling the host.
+    virtual void PutParam(int index, float value) {}
+    // The parameter's normalised control value for value; matching compares those.
+    virtual float MapParamToCtl(int index, float value) const { return value; }
+    // After a preset load, undo or bank switch.
+    virtual void OnPresetLoad(bool mainGroup) {}
+    // After every write of the user preset file, failed or not.
+    virtual void OnUserPresetsSaved() {}
+
+protected:
+    // Loads the current bank into the processor through PutParam.
+    void LoadCurrentBank();
+    const KoPluginDef& plugDef;
+
+private:
+    std::vector<std::string> UserPresetEntries() const;
+    // Read, convert and distribute; *entries (when given) gets what a group
+    // took, as the writer would write it, instead of the lists.
+    bool ReadInto(const std::string& text, const std::string& path, std::string* error,
+                  std::vector<std::string>* entries);
+    void Distribute(ListHead* presets, std::vector<std::string>* entries);
+    void ClearUserLists();
+    // Appends a file's presets; false when it could not be opened at all.
+    bool AppendFromFile(const std::string& path, KoPresetResult* result);
+    KoPresetResult Fail(const std::string& message) const;
+    KoPresetResult WriteUserFile();
+
+    std::vector<KoPresetMgr*> groups; // not owned
+    std::string userPresetPath;
+    int32_t curBank = 0;
+    p_tag* bankA = nullptr;
+    p_tag* bankB = nullptr;
+    p_tag* undoA = nullptr;
+    p_tag* undoB = nullptr;
+    bool editing = false;
+
+    // The user preset file as last read or written here: its identity, its
+    // presets (as entries of the file) and, after a failed read, its bytes for
+    // the backup or the errno that kept it from being read at all.
+    PresetFileId fileId;
+    std::vector<std::string> fileEntries;
+    bool fileReadFailed = false;
+    std::string fileBytes;
+    int fileUnreadable = 0;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Reading and rewriting the user preset file without ever leaving it half
+// written: a rewrite goes to a temporary file beside it, is flushed to disk
+// and renamed over it, so a crash or a full disk leaves the old file whole.
+// Errors are errno values (0 for success) for the caller to report.
+
+// Which file a path held when it was read or written. A rewrite by anyone
+// else changes at least one of these (a writer that renames gives a new
+// inode, one that truncates a new size or modification time).
+struct PresetFileId
+{
+    bool exists = false;
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    int64_t size = 0;
+    int64_t mtimeSec = 0;
+    int64_t mtimeNsec = 0;
+
+    bool operator==(const PresetFileId& o) const;
+    bool operator!=(const PresetFileId& o) const { return !(*this == o); }
+};
+
+// A preset file larger than this is not read (EFBIG): no user gathers 64 MB
+// of presets, and the reader holds the whole file in memory.
+constexpr int64_t kPresetFileMaxSize = 64 * 1024 * 1024;
+
+// The file as it is now; exists is false when there is none.
+PresetFileId PresetFileStat(const std::string& path);
+
+// The whole file and the identity of what was read. ENOENT when it does not
+// exist, EISDIR for a folder, EINVAL for anything else that is not a plain
+// file (a pipe would block), EFBIG beyond kPresetFileMaxSize.
+int PresetFileReadAll(const std::string& path, std::string* bytes, PresetFileId* id);
+
+// Replaces the file with bytes: temporary file in the same folder, written,
+// flushed, renamed over it (a symbolic link is followed, so the link stays).
+// The new file keeps the old one's permissions. On failure the old file is
+// untouched and the temporary file removed. *id, when given, is the new file.
+int PresetFileWriteAtomic(const std::string& path, const std::string& bytes,
+                          PresetFileId* id = nullptr);
+
+// Makes the folder that is to hold path, and any missing folder above it.
+// 0 or errno.
+int PresetFileMakeFolder(const std::string& path);
+
+// Keeps bytes beside path as a dated backup,
+// "<name> backup 2024-05-01 123005.txt" (a number added when that exists),
+// never replacing a file. *backupPath is the file written.
+int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
+                          std::string* backupPath);
+
+//==============================================================================
+// The seam for tests: a hook asked before each step of a write; a non-zero
+// errno makes that step fail as the system would. A failing Write step
+// writes half of its bytes first, as a full disk does.
+enum class PresetFileStep
+{
+    Create,
+    Write,
+    Sync,
+    Rename,
+};
+using PresetFileFaultFn = int (*)(PresetFileStep step, const char* path);
+void PresetFileSetFaultHook(PresetFileFaultFn fn);

@@ -1,0 +1,131 @@
+#include "PresetFileIO.h"
+
+#include "PresetTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+PresetFileStep gFailStep;
+int FailAt(PresetFileStep step, const char*)
+{
+    return step == gFailStep ? ENOSPC : 0;
+}
+
+struct PresetFileIO : testing::Test
+{
+    void TearDown() override { PresetFileSetFaultHook(nullptr); }
+    PresetTestFolder folder;
+};
+} // namespace
+
+TEST_F(PresetFileIO, RewriteReplacesTheFileAndKeepsItsPermissions)
+{
+    const std::string path = folder.Path("Presets.txt");
+    PresetTestFolder::Write(path, "old");
+    ::chmod(path.c_str(), 0640);
+    const PresetFileId before = PresetFileStat(path);
+
+    PresetFileId after;
+    ASSERT_EQ(PresetFileWriteAtomic(path, "new text", &after), 0);
+    EXPECT_EQ(PresetTestFolder::Read(path), "new text");
+    EXPECT_EQ(after, PresetFileStat(path));
+    EXPECT_NE(after, before);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"Presets.txt"});
+
+    std::string bytes;
+    PresetFileId id;
+    ASSERT_EQ(PresetFileReadAll(path, &bytes, &id), 0);
+    EXPECT_EQ(bytes, "new text");
+    EXPECT_EQ(id, after);
+}
+
+// A write that fails at any step, half-way through the bytes included, leaves
+// the old file exactly as it was and no temporary file behind.
+TEST_F(PresetFileIO, FailedRewriteLeavesTheOldFileWhole)
+{
+    const std::string path = folder.Path("Presets.txt");
+    const std::string old =
+        "preset name = \"Keep\", plug = Brimline 6, version = 617, numparam = 0\n";
+    PresetTestFolder::Write(path, old);
+    const std::string big(100000, 'x');
+    for (PresetFileStep step : {PresetFileStep::Create, PresetFileStep::Write, PresetFileStep::Sync,
+                                PresetFileStep::Rename})
+    {
+        SCOPED_TRACE((int)step);
+        gFailStep = step;
+        PresetFileSetFaultHook(FailAt);
+        EXPECT_EQ(PresetFileWriteAtomic(path, big), ENOSPC);
+        EXPECT_EQ(PresetTestFolder::Read(path), old);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"Presets.txt"});
+    }
+}
+
+TEST_F(PresetFileIO, UnwritableOrMissingFolderFailsWithoutTouchingTheFile)
+{
+    EXPECT_EQ(PresetFileWriteAtomic(folder.Path("absent/Presets.txt"), "x"), ENOENT);
+    PresetTestFolder::Write(folder.Path("plain"), "a file where the folder should be");
+    EXPECT_EQ(PresetFileWriteAtomic(folder.Path("plain/Presets.txt"), "x"), ENOTDIR);
+
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const std::string path = folder.Path("Presets.txt");
+    PresetTestFolder::Write(path, "old");
+    ::chmod(folder.dir.c_str(), 0555);
+    EXPECT_EQ(PresetFileWriteAtomic(path, "new"), EACCES);
+    ::chmod(folder.dir.c_str(), 0755);
+    EXPECT_EQ(PresetTestFolder::Read(path), "old");
+}
+
+TEST_F(PresetFileIO, LinkStaysALinkToTheRewrittenFile)
+{
+    const std::string real = folder.Path("real.txt");
+    const std::string link = folder.Path("Presets.txt");
+    PresetTestFolder::Write(real, "old");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_EQ(PresetFileWriteAtomic(link, "new"), 0);
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(PresetTestFolder::Read(real), "new");
+}
+
+TEST_F(PresetFileIO, BackupsAreDatedAndNeverReplaced)
+{
+    const std::string path = folder.Path("Brimline 6 Presets.txt");
+    std::string first, second;
+    ASSERT_EQ(PresetFileWriteBackup(path, "one", &first), 0);
+    ASSERT_EQ(PresetFileWriteBackup(path, "two", &second), 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(PresetTestFolder::Read(first), "one");
+    EXPECT_EQ(PresetTestFolder::Read(second), "two");
+    const std::string name = std::filesystem::path(first).filename().string();
+    EXPECT_EQ(name.rfind("Brimline 6 Presets backup 2", 0), 0u) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".txt");
+
+    gFailStep = PresetFileStep::Write;
+    PresetFileSetFaultHook(FailAt);
+    std::string third;
+    EXPECT_EQ(PresetFileWriteBackup(path, "three", &third), ENOSPC);
+    EXPECT_EQ(folder.Names().size(), 2u); // the half-written backup is gone
+}
+
+TEST_F(PresetFileIO, ReadReportsWhatKeptItFromReading)
+{
+    std::string bytes = "stale";
+    PresetFileId id;
+    EXPECT_EQ(PresetFileReadAll(folder.Path("none.txt"), &bytes, &id), ENOENT);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(id.exists);
+    EXPECT_EQ(PresetFileReadAll(folder.dir.string(), &bytes, &id), EISDIR);
+    ASSERT_EQ(::mkfifo(folder.Path("pipe").c_str(), 0644), 0);
+    EXPECT_EQ(PresetFileReadAll(folder.Path("pipe"), &bytes, &id), EINVAL); // and does not hang
+    EXPECT_FALSE(PresetFileStat(folder.Path("none.txt")).exists);
+}

@@ -1,0 +1,302 @@
+#include "PresetFile.h"
+
+#include "LogCapture.h"
+#include "LogLines.h"
+#include "Ri6Def.h"
+#include "util/LibAlloc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kMax = 10 + kPresetFileNumParamMargin;
+
+p_tag* Make(const char* name, const char* plug, int32_t version, std::vector<float> values)
+{
+    auto* p = static_cast<p_tag*>(LibAllocClear(sizeof(p_tag)));
+    p->name = static_cast<char*>(LibAlloc(std::strlen(name) + 1));
+    std::strcpy(p->name, name);
+    p->plug = static_cast<char*>(LibAlloc(std::strlen(plug) + 1));
+    std::strcpy(p->plug, plug);
+    p->version = version;
+    p->numParam = (int32_t)values.size();
+    if (!values.empty())
+    {
+        p->values = static_cast<float*>(LibAlloc(values.size() * sizeof(float)));
+        std::memcpy(p->values, values.data(), values.size() * sizeof(float));
+    }
+    return p;
+}
+
+// The parsed presets, owned by the fixture's result until it is destroyed.
+struct Parsed
+{
+    explicit Parsed(const std::string& text)
+    {
+        ok = PresetFileParse(text.data(), text.size(), kMax, &r);
+    }
+    ~Parsed() { PresetFileFreeList(&r.presets); }
+    std::vector<p_tag*> List() const
+    {
+        std::vector<p_tag*> v;
+        for (auto* p = static_cast<p_tag*>(r.presets.head); p != nullptr; p = p->link)
+            v.push_back(p);
+        return v;
+    }
+    bool ok = false;
+    PresetFileReadResult r;
+};
+
+std::string Header(const char* name, int numparam)
+{
+    return std::string("preset name = \"") + name +
+           "\", plug = Brimline 6, version = 617, numparam = " + std::to_string(numparam) + "\n";
+}
+} // namespace
+
+TEST(PresetFile, WriterFormatsHeaderAndSixValuesALine)
+{
+    p_tag* p = Make("CD, loud", "Brimline 6", 617, {1, 1, -6, 100, -0.1f, 0, 16, 3, 0, 1});
+    p_tag* none = Make("Empty", "Brimline 6", 617, {});
+    std::string text;
+    PresetFileAppendEntry(text, p);
+    PresetFileAppendEntry(text, none);
+    EXPECT_EQ(text, "preset name = \"CD, loud\", plug = Brimline 6, version = 617, numparam = 10\n"
+                    "1 1 -6 100 -0.1 0\n"
+                    "16 3 0 1\n"
+                    "preset name = \"Empty\", plug = Brimline 6, version = 617, numparam = 0\n");
+    PresetFree(p);
+    PresetFree(none);
+}
+
+// Whatever a name or value holds, what the writer writes reads back as one
+// entry and writes again as the same text: quotes and line breaks in names
+// would otherwise break the file for every preset after them. The plug-in
+// names are cases the fuzzer found (a quote in a bare plug-in name was
+// quoted once and bare the next time).
+TEST(PresetFile, WriterKeepsEveryEntryReadable)
+{
+    struct Case
+    {
+        const char* name;
+        const char* plug;
+        const char* nameBack;
+        const char* plugBack;
+    };
+    const Case cases[] = {
+        {"say \"hi\"\nnow", "Odd, plug", "say 'hi' now", "Odd, plug"},
+        {"+ \"Loud\"", "Bri = \"So", "+ 'Loud'", "Bri = 'So"},
+        {"\r", " lead\r", " ", " lead "},
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        p_tag* p = Make(c.name, c.plug, 5, {NAN, INFINITY, -INFINITY});
+        std::string text;
+        PresetFileAppendEntry(text, p);
+        PresetFileAppendEntry(text, p);
+        PresetFree(p);
+        Parsed parsed(text);
+        ASSERT_TRUE(parsed.ok) << parsed.r.message;
+        const auto list = parsed.List();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_STREQ(list[0]->name, c.nameBack);
+        EXPECT_STREQ(list[0]->plug, c.plugBack);
+        ASSERT_EQ(list[1]->numParam, 3);
+        EXPECT_EQ(list[1]->values[0], 0.0f);
+        EXPECT_EQ(list[1]->values[1], 3.40282e38f);
+        EXPECT_EQ(list[1]->values[2], -3.40282e38f);
+        std::string again;
+        for (p_tag* q : list)
+            PresetFileAppendEntry(again, q);
+        EXPECT_EQ(again, text);
+    }
+}
+
+TEST(PresetFile, RoundTripKeepsNamesAndValuesToSixDigits)
+{
+    const std::vector<float> values = {1.0f,       -0.1f, 123456789.0f, 1e-7f, -24.0f,
+                                       0.3333333f, 16.0f, 2.5e12f,      0.0f,  -1e-30f};
+    std::string longName(300, 'x');
+    std::vector<p_tag*> in = {Make("Loud, wide", "Brimline 6", 617, values),
+                              Make(longName.c_str(), "Brimline 6", 617, {1, 2}),
+                              Make("", "Brimline 5", 512, {})};
+    std::string text;
+    for (p_tag* p : in)
+        PresetFileAppendEntry(text, p);
+
+    Parsed parsed(text);
+    ASSERT_TRUE(parsed.ok) << parsed.r.message;
+    const auto out = parsed.List();
+    ASSERT_EQ(out.size(), in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(out[i]->name, in[i]->name);
+        EXPECT_STREQ(out[i]->plug, in[i]->plug);
+        EXPECT_EQ(out[i]->version, in[i]->version);
+        ASSERT_EQ(out[i]->numParam, in[i]->numParam);
+        for (int k = 0; k < in[i]->numParam; ++k)
+        {
+            char g[32];
+            std::snprintf(g, sizeof(g), "%g", (double)in[i]->values[k]);
+            EXPECT_EQ(out[i]->values[k], (float)std::strtod(g, nullptr)) << k;
+        }
+    }
+    // Written again, the text is the same.
+    std::string again;
+    for (p_tag* p : out)
+        PresetFileAppendEntry(again, p);
+    EXPECT_EQ(again, text);
+    for (p_tag* p : in)
+        PresetFree(p);
+}
+
+TEST(PresetFile, ReaderAcceptsCommentsBlanksSpreadValuesAndExtraKeys)
+{
+    const std::string text = "; saved by hand\n"
+                             "\n"
+                             "   \t\r\n"
+                             "preset  version = 5 ,name = \"A\", colour = red, plug = Brimline 6, "
+                             "numparam = 4, name = \"B\"\r\n"
+                             "1\n"
+                             "; not a number\n"
+                             "2 3 junk 9\n"
+                             "4 5 6\n"
+                             "preset name = \"NoCount\", plug = Brimline 6\n"
+                             "preset name=\"Spacy \", plug = \"Brimline 6\"  , numparam = 0\n";
+    Parsed parsed(text);
+    EXPECT_FALSE(parsed.ok);
+    const auto list = parsed.List();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_STREQ(list[0]->name, "B"); // a key given twice keeps its last value
+    EXPECT_EQ(list[0]->version, 5);
+    ASSERT_EQ(list[0]->numParam, 4);
+    EXPECT_EQ(list[0]->values[0], 1.0f);
+    EXPECT_EQ(list[0]->values[1], 2.0f);
+    EXPECT_EQ(list[0]->values[2], 3.0f); // "junk 9" ends that line
+    EXPECT_EQ(list[0]->values[3], 4.0f); // "5 6" past the count are ignored
+    EXPECT_STREQ(list[1]->name, "NoCount");
+    EXPECT_EQ(list[1]->numParam, 0);
+    EXPECT_EQ(list[1]->values, nullptr);
+    // The third header has its key against the '=' and fails.
+    EXPECT_STREQ(parsed.r.message, "expected '=', line 10");
+}
+
+// Each error of the reader: its message and line, the entries before it kept,
+// the one it hit dropped.
+TEST(PresetFile, MalformedFilesGiveTheirMessageAndLine)
+{
+    const std::string good = Header("One", 2) + "1 2\n" + Header("Two", 0);
+    struct Case
+    {
+        const char* what;
+        std::string tail;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"unknown command", "presets name = \"x\"\n", "unknown command 'presets', line 4"},
+        {"semicolon not first", "  ; comment\n", "unknown command ';', line 4"},
+        {"no equals", "preset name \"x\"\n", "expected '=', line 4"},
+        {"unterminated", "preset name = \"x, plug = Brimline 6\n", "unterminated string, line 4"},
+        {"eof in values", Header("Cut", 10) + "1 2 3 4 5 6\n", "unexpected EOF, line 5"},
+        {"eof after header", Header("Cut", 3), "unexpected EOF, line 4"},
+        {"negative numparam", Header("Neg", -1), "numparam -1 out of range, line 4"},
+        {"overflowing numparam", "preset name = \"Big\", numparam = 99999999999999999999\n",
+         "numparam 99999999999999999999 out of range, line 4"},
+        {"absurd numparam", Header("Huge", 100000000), "numparam 100000000 out of range, line 4"},
+        {"one past the margin", Header("Edge", kMax + 1), "out of range, line 4"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Parsed parsed(good + c.tail);
+        EXPECT_FALSE(parsed.ok);
+        EXPECT_NE(std::string(parsed.r.message).find(c.message), std::string::npos)
+            << parsed.r.message;
+        EXPECT_EQ(parsed.r.line, std::atoi(std::strrchr(c.message, ' ') + 1));
+        const auto list = parsed.List();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_STREQ(list[0]->name, "One");
+        EXPECT_STREQ(list[1]->name, "Two");
+    }
+    // The largest count the margin allows is read.
+    std::string values;
+    for (int i = 0; i < kMax; ++i)
+        values += "1\n";
+    Parsed edge(Header("Edge", kMax) + values);
+    EXPECT_TRUE(edge.ok) << edge.r.message;
+}
+
+// A header longer than any fixed line buffer is one line: the name is whole
+// and the next entry is not mistaken for a command.
+TEST(PresetFile, LongLinesAreReadWhole)
+{
+    const std::string name(5000, 'n');
+    const std::string text = Header(name.c_str(), 1) + "7\n" + Header("After", 0);
+    Parsed parsed(text);
+    ASSERT_TRUE(parsed.ok) << parsed.r.message;
+    const auto list = parsed.List();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(std::string(list[0]->name), name);
+    EXPECT_STREQ(list[1]->name, "After");
+
+    // The message of a long bad command stays short enough to keep its line.
+    Parsed bad(std::string(400, 'z') + "\n");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_NE(std::string(bad.r.message).find(", line 1"), std::string::npos) << bad.r.message;
+}
+
+// A header where values are still expected ends the short entry instead of
+// being skipped as a line without numbers, which would swallow the next
+// preset's values into this one and lose the next preset.
+TEST(PresetFile, HeaderEndsAShortEntry)
+{
+    LogCapture capture;
+    gKoLogLevel = 2;
+    const std::string text = Header("Short", 10) + "1 2 3 4 5 6\n" + Header("Next", 2) + "8 9\n";
+    Parsed parsed(text);
+    ASSERT_TRUE(parsed.ok) << parsed.r.message;
+    const auto list = parsed.List();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->numParam, 6);
+    EXPECT_EQ(list[0]->values[5], 6.0f);
+    ASSERT_EQ(list[1]->numParam, 2);
+    EXPECT_EQ(list[1]->values[0], 8.0f);
+    EXPECT_EQ(CountLines(capture.lines, "preset \"Short\" has 6 of 10 values, line 1"), 1);
+}
+
+TEST(PresetFile, OlderProductsPresetsAreConverted)
+{
+    const std::string text =
+        "preset name = \"Old4\", plug = Brimline, version = 400, numparam = 10\n"
+        "1 1 -3 50 -0.3 1\n16 2 1 1\n"
+        "preset name = \"Old5\", plug = Brimline 5, version = 510, numparam = 8\n"
+        "1 0 -9 200 -1 1\n20 4\n"
+        "preset name = \"Other\", plug = Someone Else, version = 1, numparam = 1\n"
+        "5\n";
+    Parsed parsed(text);
+    ASSERT_TRUE(parsed.ok);
+    PresetFileConvert(&parsed.r.presets, gKoRi6Def.converters, gKoRi6Def.numConverters);
+    const auto list = parsed.List();
+    ASSERT_EQ(list.size(), 3u);
+    const float old4[10] = {1, 1, -3, 50, -0.3f, 1, 16, 2, 1, 0};
+    const float old5[10] = {1, 0, -9, 200, -1, 1, 20, 4, 0, 0};
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_STREQ(list[(size_t)i]->plug, "Brimline 6");
+        EXPECT_EQ(list[(size_t)i]->version, 617);
+        ASSERT_EQ(list[(size_t)i]->numParam, 10);
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(list[(size_t)i]->values[k], (i == 0 ? old4 : old5)[k]) << i << " " << k;
+    }
+    EXPECT_STREQ(list[0]->name, "Old4");
+    EXPECT_STREQ(list[2]->plug, "Someone Else");
+}

@@ -1,0 +1,167 @@
+#include "EditorUiFixture.h"
+#include "KoBackgroundImageComponent.h"
+#include "KoEditText.h"
+#include "KoImageButton.h"
+#include "KoKeyboardFocusTraverser.h"
+#include "KoMeterSlider.h"
+#include "KoSlider.h"
+#include "LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace ui;
+
+namespace
+{
+class EditorTest : public testing::Test
+{
+protected:
+    EditorTest() : editor(proc) { proc.addListener(&ear); }
+    ~EditorTest() override
+    {
+        proc.removeListener(&ear);
+        juce::Desktop::getInstance().setGlobalScaleFactor(1.0f);
+    }
+
+    Ri6Processor proc;
+    ProbeEditor editor;
+    HostEar ear;
+};
+} // namespace
+
+TEST_F(EditorTest, PutParamSetsTheNormalisedValueAndTellsTheHostOnce)
+{
+    const int count = proc.getNumParam();
+    for (const int index : {-1, count, INT_MIN})
+    {
+        editor.putParam(index, 1.0f);
+        EXPECT_TRUE(ear.changes.empty()) << index;
+    }
+    const struct
+    {
+        int index;
+        float value;
+    } cases[] = {{kThreshold, -12.0f}, {kRelease, 250.0f}, {kBits, 20.0f}, {kThreshold, 99.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.index << " " << c.value);
+        ear.changes.clear();
+        const FxUIParam* p = proc.getHostParameter(c.index)->param;
+        editor.putParam(c.index, c.value);
+        const float ctl = p->MapParamToCtl(c.value);
+        EXPECT_FLOAT_EQ(proc.getCtlValue(c.index), ctl);
+        ASSERT_EQ(ear.changes.size(), 1u);
+        EXPECT_EQ(ear.changes[0].first, c.index);
+        EXPECT_FLOAT_EQ(ear.changes[0].second, ctl);
+    }
+    EXPECT_FLOAT_EQ(proc.getParamValue(kThreshold), 0.0f); // 99 dB limited to the range
+}
+
+TEST_F(EditorTest, PreferencesAreLimitedWhenApplied)
+{
+    LogCapture log; // restores the log level afterwards
+    const struct
+    {
+        int knob, scale, meter, level;
+        bool popups;
+        int wantKnob, wantScale, wantMeter, wantLevel;
+    } cases[] = {
+        {2, 0, 50, 0, true, 2, 100, 50, 0},
+        {7, -5, 5, 9, false, 3, 100, 20, 5},
+        {-1, 125, 10000, -2, true, 0, 125, 500, 0},
+        {1, 200, 20, 5, true, 1, 200, 20, 5},
+    };
+    juce::PropertiesFile& prefs = *proc.prefs;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.knob << " " << c.scale << " " << c.meter);
+        prefs.setValue("KnobDragMode", c.knob);
+        prefs.setValue("InterfaceScale", c.scale);
+        prefs.setValue("MeterUpdateMsec", c.meter);
+        prefs.setValue("LogLevel", c.level);
+        prefs.setValue("ShowValuePopups", c.popups);
+        editor.onPreferencesUpdated();
+        EXPECT_EQ(editor.knobDragMode, c.wantKnob);
+        EXPECT_EQ(editor.showValuePopups, c.popups ? 1 : 0);
+        EXPECT_EQ(editor.scalePct, c.wantScale);
+        EXPECT_EQ(editor.meterMsec, c.wantMeter);
+        EXPECT_EQ((int)gKoLogLevel, c.wantLevel);
+        // The scale is the process's; the editor keeps its design size.
+        EXPECT_FLOAT_EQ(juce::Desktop::getInstance().getGlobalScaleFactor(),
+                        (float)c.wantScale / 100.0f);
+        EXPECT_EQ(editor.getWidth(), 561);
+        EXPECT_EQ(editor.getHeight(), 295);
+    }
+
+    // Nothing stored: the defaults.
+    for (const char* key :
+         {"KnobDragMode", "InterfaceScale", "MeterUpdateMsec", "LogLevel", "ShowValuePopups"})
+        prefs.removeValue(key);
+    editor.onPreferencesUpdated();
+    EXPECT_EQ(editor.knobDragMode, KoProcessor::kKnobDragVertical);
+    EXPECT_EQ(editor.showValuePopups, 1);
+    EXPECT_EQ(editor.scalePct, 100);
+    EXPECT_EQ(editor.meterMsec, 50);
+    EXPECT_EQ((int)gKoLogLevel, 0);
+}
+
+TEST_F(EditorTest, ControlsNameTheirParameters)
+{
+    KoFontStrip font(FontFile());
+    KoImageStrip strip = LoadStrip(2);
+    KoMeterSlider fader(proc, kOutput, false);
+    KoEditText text(&editor, &font, &font);
+    text.bind(&proc, kThreshold);
+    KoSlider slider(kBits);
+    KoImageButton button(&strip);
+    KoBackgroundImageComponent panel(&editor);
+    KoStaticText label(&font);
+    EXPECT_EQ(editor.getControlParameterIndex(fader), kOutput);
+    EXPECT_EQ(editor.getControlParameterIndex(text), kThreshold);
+    EXPECT_EQ(editor.getControlParameterIndex(slider), kBits);
+    EXPECT_EQ(editor.getControlParameterIndex(button), -1);
+    EXPECT_EQ(editor.getControlParameterIndex(panel), -1);
+    EXPECT_EQ(editor.getControlParameterIndex(label), -1);
+}
+
+TEST_F(EditorTest, SharedTooltipWindowShowsTipsAtOnce)
+{
+    juce::SharedResourcePointer<juce::TooltipWindow> tips;
+    EXPECT_EQ(tips.getReferenceCount(), 2); // the editor's and this one
+    {
+        ProbeEditor second(proc);
+        EXPECT_EQ(tips.getReferenceCount(), 3);
+    }
+    EXPECT_EQ(tips.getReferenceCount(), 2);
+    // No default component to focus: entering the editor focuses no text.
+    auto traverser = editor.createFocusTraverser();
+    ASSERT_NE(dynamic_cast<KoKeyboardFocusTraverser*>(traverser.get()), nullptr);
+    EXPECT_EQ(traverser->getDefaultComponent(&editor), nullptr);
+}
+
+TEST_F(EditorTest, BackgroundPanelShowsItsImageAndLeavesFocusMode)
+{
+    KoFontStrip font(FontFile());
+    KoEditText a(&editor, &font, &font);
+    KoEditText b(&editor, &font, &font);
+    KoBackgroundImageComponent panel(&editor);
+    EXPECT_FALSE(panel.getMouseClickGrabsKeyboardFocus());
+    panel.setPanelImage(StripImage(1, 20, 10));
+    panel.setBounds(0, 0, 20, 10);
+    EXPECT_EQ(CodeAt(Paint(panel), 10, 5), 0);
+
+    editor.enterFocusMode(&a);
+    EXPECT_TRUE(a.getWantsKeyboardFocus());
+    EXPECT_TRUE(b.getWantsKeyboardFocus());
+    panel.mouseDown(Mouse(panel, {5.0f, 5.0f}, {5.0f, 5.0f}));
+    EXPECT_FALSE(a.getWantsKeyboardFocus());
+    EXPECT_FALSE(b.getWantsKeyboardFocus());
+
+    LogCapture log;
+    gKoLogLevel = 1;
+    panel.loadImage(FontFile().getSiblingFile("no-panel.png"));
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_FALSE(panel.panelImage.isValid());
+}
