@@ -45,6 +45,9 @@ using D2 = double __attribute__((vector_size(16)));
 using L2 = int64_t __attribute__((vector_size(16)));
 using F2 = float __attribute__((vector_size(8)));
 using I2 = int32_t __attribute__((vector_size(8)));
+using U4 = uint32_t __attribute__((vector_size(16)));
+using U2 = uint32_t __attribute__((vector_size(8)));
+using UL2 = uint64_t __attribute__((vector_size(16)));
 
 inline F4 Load4(const float* p)
 {
@@ -251,21 +254,39 @@ void Noise(uint32_t& s, double* out, unsigned long n, double scale)
     unsigned long i = 0;
     if (n >= 8)
     {
-        uint32_t st[8];
+        U4 st[2];
+        U4 mul[2], add[2];
         for (int j = 0; j < 8; ++j)
-            st[j] = lanes.at[j](s);
+        {
+            st[j / 4][j % 4] = lanes.at[j](s);
+            mul[j / 4][j % 4] = lanes.eight.mul;
+            add[j / 4][j % 4] = lanes.eight.add;
+        }
+        const U4 a = {kLcgMul, kLcgMul, kLcgMul, kLcgMul};
+        const U4 b = {kLcgAdd, kLcgAdd, kLcgAdd, kLcgAdd};
+        // r1 + r2 - 2^32 as a double: the sum's bits under the exponent of
+        // 2^52, less 2^52 + 2^32, all exact.
+        const UL2 bias = {0x4330000000000000ull, 0x4330000000000000ull};
+        const D2 offset = {4503599627370496.0 + 4294967296.0, 4503599627370496.0 + 4294967296.0};
+        const D2 sc = {scale, scale};
         for (; i + 8 <= n; i += 8)
         {
-            for (int j = 0; j < 8; ++j)
+            for (int g = 0; g < 2; ++g)
             {
-                const uint32_t r1 = kDraw(st[j]);
-                const uint32_t r2 = kDraw(r1);
-                out[i + j] =
-                    (static_cast<double>(r2) + static_cast<double>(r1) - 4294967296.0) * scale;
-                st[j] = lanes.eight(st[j]);
+                const U4 r1 = a * st[g] + b;
+                const U4 r2 = a * r1 + b;
+                st[g] = mul[g] * st[g] + add[g];
+                const UL2 lo = __builtin_convertvector((U2){r1[0], r1[1]}, UL2) +
+                               __builtin_convertvector((U2){r2[0], r2[1]}, UL2);
+                const UL2 hi = __builtin_convertvector((U2){r1[2], r1[3]}, UL2) +
+                               __builtin_convertvector((U2){r2[2], r2[3]}, UL2);
+                const D2 nlo = ((D2)(lo | bias) - offset) * sc;
+                const D2 nhi = ((D2)(hi | bias) - offset) * sc;
+                std::memcpy(out + i + 4 * g, &nlo, sizeof nlo);
+                std::memcpy(out + i + 4 * g + 2, &nhi, sizeof nhi);
             }
         }
-        s = st[0];
+        s = st[0][0];
     }
     for (; i < n; ++i)
     {
@@ -279,7 +300,20 @@ void Noise(uint32_t& s, double* out, unsigned long n, double scale)
 // The input as the quantiser takes it: a non-finite sample counts as silence.
 void Widen(const float* x, double* out, unsigned long n)
 {
-    for (unsigned long i = 0; i < n; ++i)
+    const F4 big = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    unsigned long i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const F4 v = Load4(x + i);
+        const F4 a = (F4)((I4)v & 0x7fffffff);
+        const F4 ok = (F4)((I4)v & (a <= big));
+        const D2 lo = __builtin_convertvector((F2){ok[0], ok[1]}, D2);
+        const D2 hi = __builtin_convertvector((F2){ok[2], ok[3]}, D2);
+        std::memcpy(out + i, &lo, sizeof lo);
+        std::memcpy(out + i + 2, &hi, sizeof hi);
+    }
+    for (; i < n; ++i)
     {
         const float a = std::fabs(x[i]);
         out[i] = a <= std::numeric_limits<float>::max() ? static_cast<double>(x[i]) : 0.0;
@@ -289,8 +323,18 @@ void Widen(const float* x, double* out, unsigned long n)
 // Largest finite magnitude of a block.
 float Peak(const float* x, unsigned long n)
 {
-    float top = 0.0f;
-    for (unsigned long i = 0; i < n; ++i)
+    const F4 big = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    F4 tops = {};
+    unsigned long i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const F4 a = (F4)((I4)Load4(x + i) & 0x7fffffff);
+        const F4 finite = (F4)((I4)a & (a <= big));
+        tops = finite > tops ? finite : tops;
+    }
+    float top = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
+    for (; i < n; ++i)
     {
         float a = std::fabs(x[i]);
         a = a <= std::numeric_limits<float>::max() ? a : 0.0f;
@@ -362,6 +406,28 @@ void ProcessChannel(MaxiDither* d, FirFilter* fir, float* x, unsigned long n, do
     fir->writeIndex = w;
 }
 
+// Rounding half away from zero once truncated: t plus half a step of its own
+// sign. At t = +0 this adds +0.5 where the sample-by-sample form adds -0.5;
+// both truncate to 0.
+inline D2 CopySignHalf(D2 t)
+{
+    const L2 sign = (L2)t & (L2){INT64_MIN, INT64_MIN};
+    const D2 half = {0.5, 0.5};
+    return (D2)((L2)half | sign);
+}
+
+inline D2 Splat2(double x)
+{
+    return D2{x, x};
+}
+
+// The output word: clamped to 1 - q and -1.
+inline F2 OutputWord(D2 y, D2 top)
+{
+    const D2 low = Splat2(-1.0);
+    return __builtin_convertvector(y > top ? top : y < low ? low : y, F2);
+}
+
 //==============================================================================
 // Without feedback (mute, "Flat", a shape without taps at this rate) every
 // sample stands alone but the first, which still takes the feedback left by
@@ -371,8 +437,12 @@ void ProcessOpenChannel(const MaxiDither* d, FirFilter* fir, float* x, unsigned 
 {
     const Word word(d);
     const double scale = d->mute ? 0.0 : word.q * kTwoToMinus32;
-    alignas(32) double v[kChunk];
-    alignas(32) double noise[kChunk];
+    const D2 limit = Splat2(kQuantiserLimit);
+    const D2 invQ = Splat2(word.invQ);
+    const D2 q = Splat2(word.q);
+    const D2 top = Splat2(word.top);
+    alignas(32) double v[kChunk + 1];
+    alignas(32) double noise[kChunk + 1];
     alignas(32) float err[kChunk];
     for (unsigned long at = 0; at < n; at += kChunk)
     {
@@ -382,16 +452,27 @@ void ProcessOpenChannel(const MaxiDither* d, FirFilter* fir, float* x, unsigned 
         Widen(xs, v, len);
         if (at == 0)
             v[0] -= fb;
-        for (unsigned long i = 0; i < len; ++i)
+        // Pairs of samples; an odd chunk's last sample is paired with itself.
+        v[len] = v[len - 1];
+        noise[len] = noise[len - 1];
+        for (unsigned long i = 0; i < len; i += 2)
         {
-            const double vi = v[i] > kQuantiserLimit    ? kQuantiserLimit
-                              : v[i] < -kQuantiserLimit ? -kQuantiserLimit
-                                                        : v[i];
-            const double t = (noise[i] + vi) * word.invQ;
-            const double k = static_cast<double>(static_cast<int32_t>(t + std::copysign(0.5, t)));
-            const double y = k * word.q;
-            err[i] = static_cast<float>(y - vi);
-            xs[i] = static_cast<float>(y > word.top ? word.top : y < -1.0 ? -1.0 : y);
+            D2 vi, ni;
+            std::memcpy(&vi, v + i, sizeof vi);
+            std::memcpy(&ni, noise + i, sizeof ni);
+            vi = vi > limit ? limit : vi < -limit ? -limit : vi;
+            const D2 t = (ni + vi) * invQ;
+            const D2 u = t + CopySignHalf(t);
+            const D2 y = __builtin_convertvector(__builtin_convertvector(u, I2), D2) * q;
+            const F2 e = __builtin_convertvector(y - vi, F2);
+            const F2 out = OutputWord(y, top);
+            err[i] = e[0];
+            xs[i] = out[0];
+            if (i + 1 < len)
+            {
+                err[i + 1] = e[1];
+                xs[i + 1] = out[1];
+            }
         }
         PushErrors(fir, err, len);
     }
@@ -407,13 +488,6 @@ void ProcessOpenChannel(const MaxiDither* d, FirFilter* fir, float* x, unsigned 
 // by side in the lanes of one vector, so that their chains overlap. No clamp
 // is needed: the caller has checked that no input and feedback reach it.
 
-inline D2 CopySignHalf(D2 t)
-{
-    const L2 sign = (L2)t & (L2){INT64_MIN, INT64_MIN};
-    const D2 half = {0.5, 0.5};
-    return (D2)((L2)half | sign);
-}
-
 // chans channels (1 or 2) from x[0], x[1] with their filters and states.
 void ProcessShapedPair(const MaxiDither* d, MaxiDitherFeed* f, float* const* x,
                        FirFilter* const* fir, double* fb, uint32_t* s, float** rings, int chans,
@@ -427,7 +501,7 @@ void ProcessShapedPair(const MaxiDither* d, MaxiDitherFeed* f, float* const* x,
     alignas(32) double v[2][kChunk];
     alignas(32) double noise[2][kChunk];
     alignas(32) float err[2][kChunk];
-    alignas(32) double outY[2][kChunk];
+    alignas(32) double outY[2][kChunk + 1];
     const int second = chans > 1 ? 1 : 0;
     D2 fbv = {fb[0], fb[second]};
     uint32_t pos = f->pos;
@@ -469,10 +543,16 @@ void ProcessShapedPair(const MaxiDither* d, MaxiDitherFeed* f, float* const* x,
         for (int c = 0; c < chans; ++c)
         {
             float* xs = x[c] + at;
-            for (unsigned long i = 0; i < len; ++i)
+            const D2 top = Splat2(word.top);
+            outY[c][len] = outY[c][len - 1];
+            for (unsigned long i = 0; i < len; i += 2)
             {
-                const double y = outY[c][i];
-                xs[i] = static_cast<float>(y > word.top ? word.top : y < -1.0 ? -1.0 : y);
+                D2 y;
+                std::memcpy(&y, outY[c] + i, sizeof y);
+                const F2 out = OutputWord(y, top);
+                xs[i] = out[0];
+                if (i + 1 < len)
+                    xs[i + 1] = out[1];
             }
             PushErrors(fir[c], err[c], len);
         }
