@@ -106,7 +106,12 @@ Instance* GetInstance(const std::string& bundle, int channels, double rate, int 
                 juce::OwnedArray<juce::PluginDescription> types;
                 for (auto* f : Host().formats.getFormats())
                     if (f->getName() == "LV2")
+                    {
+                        f->searchPathsForPlugins(
+                            juce::FileSearchPath(file.getParentDirectory().getFullPathName()),
+                            false, false);
                         f->findAllTypesForFile(types, kYardstickUri);
+                    }
                 if (!types.isEmpty())
                     inst->plugin =
                         Host().formats.createPluginInstance(*types[0], rate, blockLen, error);
