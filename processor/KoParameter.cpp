@@ -7,23 +7,39 @@
 
 #include <cmath>
 
-// The scope is kept in the processor as the thread that makes the host call,
+// The scope is kept in the processor as the threads that make host calls,
 // not in thread-local storage: a plug-in's thread-local variables are
 // allocated on a thread's first use, which could be the render thread's.
-KoHostCallScope::KoHostCallScope(KoProcessor& o)
-    : owner(o), previous(o.hostCallThread.exchange(std::this_thread::get_id()))
+KoHostCallScope::KoHostCallScope(KoProcessor& o) : owner(o)
 {
+    const std::thread::id self = std::this_thread::get_id();
+    for (int i = 0; i < KoProcessor::kHostCallSlots; ++i)
+    {
+        std::thread::id empty;
+        if (owner.hostCallThreads[(size_t)i].compare_exchange_strong(empty, self))
+        {
+            slot = i;
+            return;
+        }
+    }
+    // More host calls at once than any host makes: this one's parameter
+    // writes are parked and reach the effect with the next block.
+    if (gKoLogLevel >= 2)
+        KoLog2("KoProcessor", "too many host calls at once: writes wait for the next block");
 }
 
 KoHostCallScope::~KoHostCallScope()
 {
-    owner.hostCallThread.store(previous);
+    if (slot >= 0)
+        owner.hostCallThreads[(size_t)slot].store(std::thread::id());
 }
 
 bool KoIsMessageThread(const KoProcessor& owner)
 {
-    if (owner.hostCallThread.load() == std::this_thread::get_id())
-        return true;
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto& t : owner.hostCallThreads)
+        if (t.load() == self)
+            return true;
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     return mm == nullptr || mm->isThisTheMessageThread();
 }
@@ -71,6 +87,15 @@ float KoParameter::getValue() const
 
 void KoParameter::setValue(float v)
 {
+    // A parked value is what getValue shows the host: a write that is no
+    // number never gets that far. (The effect's views drop NaN themselves;
+    // this door also keeps it out of the parking place.)
+    if (!std::isfinite(v))
+    {
+        if (gKoLogLevel >= 4)
+            KoLog4("KoProcessor", "%s: non-finite value ignored", param->GetDispName());
+        return;
+    }
     if (KoIsMessageThread(*owner))
     {
         SetCtlLocked(v);
@@ -179,13 +204,38 @@ float KoBypassParameter::getValue() const
     return owner->getCtlValue(index) == 0.0f ? 1.0f : 0.0f;
 }
 
+float KoBypassParameter::getDefaultValue() const
+{
+    // Not bypassed: a host resetting its parameters to their defaults must
+    // leave the limiter running, whatever "Enable"'s own default reads as.
+    return 0.0f;
+}
+
+juce::String KoBypassParameter::getText(float v, int) const
+{
+    return IsBypassValue(v) ? "On" : "Off";
+}
+
+bool KoBypassParameter::IsBypassValue(float v)
+{
+    // A two-state host parameter: VST3 and JUCE's own wrappers read the upper
+    // half as on.
+    return v >= 0.5f;
+}
+
 void KoBypassParameter::setValue(float v)
 {
+    if (!std::isfinite(v))
+    {
+        if (gKoLogLevel >= 4)
+            KoLog4("KoProcessor", "KoBypassParameter: non-finite value ignored");
+        return;
+    }
     // Writes go to "Enable" itself, so that both read the same value at once.
     KoParameter* enable = owner->getHostParameter(index);
     if (enable == nullptr)
         return;
-    const float c = v == 0.0f ? 1.0f : 0.0f;
+    const float c = IsBypassValue(v) ? 0.0f : 1.0f;
     if (KoIsMessageThread(*owner))
     {
         if (gKoLogLevel >= 3)

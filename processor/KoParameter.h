@@ -67,8 +67,12 @@ public:
 
     float getValue() const override;
     void setValue(float v) override;
+    float getDefaultValue() const override;
     juce::String getName(int) const override { return "Bypass"; }
-    juce::String getText(float v, int) const override { return v == 0.0f ? "Off" : "On"; }
+    juce::String getText(float v, int) const override;
+
+    // True for a host value that means "bypassed": 0.5 and above.
+    static bool IsBypassValue(float v);
 
 private:
     // JUCE's LV2 wrapper writes the host's enabled state on every block. Only
@@ -98,5 +102,6 @@ public:
 
 private:
     KoProcessor& owner;
-    std::thread::id previous;
+    // The processor's slot this scope holds, -1 when all were taken.
+    int slot = -1;
 };

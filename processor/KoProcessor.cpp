@@ -275,6 +275,19 @@ void KoProcessor::onSetStateInformation()
     updateLatency();
 }
 
+void KoProcessor::reportRestoredValues()
+{
+    if (recreating)
+        return;
+    // JUCE's LV2 wrapper reports to its host only the changes it is told of;
+    // without this the host would keep showing, and automating from, the
+    // values before the restore.
+    for (auto* p : getParameters())
+        p->sendValueChangedMessageToListeners(p->getValue());
+    if (bypass != nullptr)
+        bypass->sendValueChangedMessageToListeners(bypass->getValue());
+}
+
 void KoProcessor::updateLatency()
 {
     if (kofx == nullptr)

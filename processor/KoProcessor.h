@@ -6,8 +6,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 class FxUIParam;
 class KofxC;
@@ -61,6 +63,11 @@ public:
     virtual FxUIParam* getKofxParamPtr(int index);
     // Re-reports the latency after a state restore.
     virtual void onSetStateInformation();
+    // Tells the host's listeners every parameter's value and the bypass after
+    // a state restore, as after a preset load, but as no user's edit (the
+    // edit listener hears nothing). Nothing during re-creation, which only
+    // puts back what was there.
+    void reportRestoredValues();
     // The editor scale choices in percent.
     virtual juce::Array<int> getInterfaceScalePctArray();
 
@@ -119,14 +126,26 @@ private:
     void openPreferences();
     void logStartLines();
     void applyFactoryDefaults(bool values);
+    void prepareEffect(double sampleRate, int samplesPerBlock);
     bool recreateEffect(KofxContext* ctx);
+    // True when the effect exists for the channel counts of the current layout.
+    bool effectFitsLayout() const;
+    // Logs, once, that the output is muted for want of a fitting effect.
+    void reportEffectFit(double sampleRate);
     void applyParkedWrites();
     void timerCallback() override;
 
+    // Message thread: the muted output has been logged since the effect last fitted.
+    bool mutedReported = false;
+    // Set while re-creation restores the values it saved: not news to the host.
+    std::atomic<bool> recreating{false};
     std::atomic<bool> parkedWrites{false};
     std::atomic<bool> parkedLatencyWrites{false};
-    // The thread inside a KoHostCallScope of this processor, if any.
-    std::atomic<std::thread::id> hostCallThread{};
+    // The threads inside a KoHostCallScope of this processor, one slot per
+    // open scope (an empty id marks a free slot): scopes of different
+    // threads may overlap and end in any order.
+    static constexpr int kHostCallSlots = 8;
+    std::array<std::atomic<std::thread::id>, kHostCallSlots> hostCallThreads{};
     friend class KoHostCallScope;
     friend bool KoIsMessageThread(const KoProcessor& owner);
 };

@@ -3,10 +3,12 @@
 #include "KoProcessor.h"
 
 #include "KoPluginDef.h"
+#include "fx/Fx.h"
 #include "fx/KofxC.h"
 #include "fx/KofxContext.h"
 #include "log/KoLog.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -65,6 +67,12 @@ void KoProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
             KoLog1("KoProcessor", "kofx is NULL!");
         return;
     }
+    prepareEffect(sampleRate, samplesPerBlock);
+    reportEffectFit(sampleRate);
+}
+
+void KoProcessor::prepareEffect(double sampleRate, int samplesPerBlock)
+{
     if (sampleRate == 0.0 || samplesPerBlock == 0)
     {
         if (gKoLogLevel >= 1)
@@ -95,6 +103,34 @@ void KoProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
     sendChangeMessage();
 }
 
+bool KoProcessor::effectFitsLayout() const
+{
+    const Fx* fx = kofx != nullptr ? kofx->GetFx() : nullptr;
+    return fx != nullptr && fx->GetNumInChan() + fx->GetNumScChan() == getTotalNumInputChannels() &&
+           fx->GetNumOutChan() == getTotalNumOutputChannels();
+}
+
+void KoProcessor::reportEffectFit(double sampleRate)
+{
+    // A refused or failed context leaves the old effect in place, or none:
+    // when its channels are not the layout's, processBlock mutes the output.
+    // Said once per such stretch, here, because the render thread may not
+    // log at this level.
+    if (effectFitsLayout())
+    {
+        mutedReported = false;
+        return;
+    }
+    if (mutedReported)
+        return;
+    mutedReported = true;
+    if (gKoLogLevel >= 1)
+        KoLog1("KoProcessor",
+               "no effect for numIn %d numOut %d, sampRate %f: output muted until the host "
+               "prepares a layout and rate the effect supports",
+               getTotalNumInputChannels(), getTotalNumOutputChannels(), sampleRate);
+}
+
 bool KoProcessor::recreateEffect(KofxContext* ctx)
 {
     // The host's render callback holds JUCE's callback lock around every
@@ -123,7 +159,9 @@ bool KoProcessor::recreateEffect(KofxContext* ctx)
     }
     onCreateEffect();
     applyFactoryDefaults(false);
+    recreating = true;
     setStateInformation(state.getData(), (int)state.getSize());
+    recreating = false;
     return true;
 }
 
@@ -138,13 +176,28 @@ void KoProcessor::releaseResources()
 void KoProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     if (kofx == nullptr)
+    {
+        // Nothing limits the signal: silence, never the unlimited input.
+        buffer.clear();
         return;
+    }
     applyParkedWrites();
+
+    // An effect made for other channel counts than the host's (the layout
+    // changed and its rate was refused, or re-creation failed) would read
+    // channels that are not there, or leave some unlimited: the host gets
+    // silence until it prepares a context the effect can serve.
+    const int numChannels = buffer.getNumChannels();
+    if (!effectFitsLayout() ||
+        numChannels != std::max(getTotalNumInputChannels(), getTotalNumOutputChannels()))
+    {
+        buffer.clear();
+        return;
+    }
 
     const int numSamples = buffer.getNumSamples();
     for (int c = getTotalNumInputChannels(); c < getTotalNumOutputChannels(); ++c)
-        if (c < buffer.getNumChannels())
-            buffer.clear(c, 0, numSamples);
+        buffer.clear(c, 0, numSamples);
 
     // The container's interface predates const channel arrays; it only
     // writes the samples.

@@ -71,6 +71,7 @@ void Ri6Processor::setStateInformation(const void* data, int size)
             if (std::isfinite(v))
                 getHostParameter(i)->setValue(juce::jlimit(0.0f, 1.0f, v));
         }
+        reportRestoredValues();
     }
     onSetStateInformation();
 }

@@ -29,7 +29,8 @@ install_bundle() {
 install_bundle "$artefacts/VST3/$product.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/$product.lv2" "$HOME/.lv2"
 
-mkdir -p "$shared/gui"
+# The editor's images, drawn by the build.
+"$BRIMLINE_ROOT/scripts/install_art.sh" "$tree"
 if [ -d "$BRIMLINE_ROOT/share" ]; then
     cp -R "$BRIMLINE_ROOT/share/." "$shared/"
 fi

@@ -102,6 +102,16 @@ void FxParam::UpdateValue(float v)
     SetDirtyFlag(1);
 }
 
+bool FxParam::ReplacePendingValue(float seen, float v)
+{
+    if (std::isnan(v))
+        return true;
+    if (!pendingValue.compare_exchange_strong(seen, v))
+        return false;
+    SetDirtyFlag(1);
+    return true;
+}
+
 void FxParam::SetDirtyFlag(int v)
 {
     for (;;)

@@ -39,6 +39,9 @@ public:
     //==========================================================================
     // Any thread: hands v to the audio thread for the next block.
     void UpdateValue(float v);
+    // Any thread: as UpdateValue, but only while the pending value is still
+    // `seen`; false when another writer handed a value over meanwhile.
+    bool ReplacePendingValue(float seen, float v);
     void SetDirtyFlag(int v);
     // Takes the flag: true when it was set and is now clear.
     bool TestDirtyAndSetFalse();

@@ -151,9 +151,30 @@ void FxUIParam::SetValue(float v)
         if (setFn)
             setFn(this, userData, c);
         if (param)
-            param->UpdateValue(c);
+            HandOver();
     }
     DebugPrintParam();
+}
+
+void FxUIParam::HandOver()
+{
+    // Storing the view's value and handing it to the effect are two steps,
+    // and two writers (the message thread under the processor's mutex, the
+    // render thread applying parked automation without it) can cross between
+    // them. So the view's current value is handed over, and only in place of
+    // the pending value this writer saw: a writer that lost the race to a
+    // newer value never puts an older one back. Whoever hands over last reads
+    // the view once more, so the effect ends on the value the view shows.
+    // Lock-free, as the render thread needs.
+    for (;;)
+    {
+        const float seen = param->pendingValue.load();
+        const float v = value.load();
+        if (std::isnan(v))
+            return; // never stored by SetValue; no value to agree on
+        if (param->ReplacePendingValue(seen, v) && value.load() == v)
+            return;
+    }
 }
 
 void FxUIParam::CallSetFn()

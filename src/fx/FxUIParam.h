@@ -96,6 +96,9 @@ public:
     void DebugPrintParam() const;
 
 private:
+    // Hands the view's value to the parameter until the two agree.
+    void HandOver();
+
     const char* name = nullptr;
     ParamDispType* pdt = nullptr;
     FxParam* param = nullptr;

@@ -38,11 +38,12 @@ KofxC::~KofxC()
     if (gKoLogLevel >= 3)
     {
         KoLog3("KofxC", "~KofxC()");
-        KoLog3("KofxC", "buffer lengths: count %d min %g max %g avg %g", blockLenStats.GetCount(),
-               blockLenStats.GetMin(), blockLenStats.GetMax(), blockLenStats.GetAvg());
-        KoLog3("KofxC", "buffer times: count %d min %g max %g avg %g ms numOver %d",
-               timerStats.GetCount(), timerStats.GetMin() * 1000.0, timerStats.GetMax() * 1000.0,
-               timerStats.GetAvg() * 1000.0, numOver);
+        KoLog3("KofxC", "buffer lengths: count %lld min %g max %g avg %g",
+               static_cast<long long>(blockLenStats.GetCount()), blockLenStats.GetMin(),
+               blockLenStats.GetMax(), blockLenStats.GetAvg());
+        KoLog3("KofxC", "buffer times: count %lld min %g max %g avg %g ms numOver %d",
+               static_cast<long long>(timerStats.GetCount()), timerStats.GetMin() * 1000.0,
+               timerStats.GetMax() * 1000.0, timerStats.GetAvg() * 1000.0, numOver);
     }
     if (fx)
         DeleteEffect();

@@ -58,8 +58,9 @@ void TimerStats::SetOverrunHandler(TimerOverrunHandler* handler, double threshol
 void TimerStats::LogStats(const char* name) const
 {
     if (gKoLogLevel >= 5)
-        KoLog5("KoHighResTimer", "%s count %d min %g max %g avg %g ms", name ? name : "",
-               GetCount(), GetMin() * 1000.0, GetMax() * 1000.0, GetAvg() * 1000.0);
+        KoLog5("KoHighResTimer", "%s count %lld min %g max %g avg %g ms", name ? name : "",
+               static_cast<long long>(GetCount()), GetMin() * 1000.0, GetMax() * 1000.0,
+               GetAvg() * 1000.0);
 }
 
 TimerStats* TimerStatsNew()

@@ -124,7 +124,8 @@ void KoLog(const char* file, int level, const char* format, va_list args)
     fn(gKoLogFnArg, level, line.text);
 
     FILE* const fp = gKoLogFp;
-    if (level <= gKoLogFlushLevel && fn == KoLogToFileFn && fp != nullptr)
+    if (level <= gKoLogFlushLevel && level <= kKoLogMaxFlushLevel && fn == KoLogToFileFn &&
+        fp != nullptr)
     {
         fflush(fp);
         fsync(fileno(fp));

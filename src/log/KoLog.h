@@ -24,6 +24,12 @@ using KoLogFn = int (*)(void* arg, int level, const char* line);
 // A line has room for this many characters, plus its terminator.
 constexpr int kKoLogLineMax = 1024;
 
+// The highest level whose lines are ever flushed and synced, whatever
+// gKoLogFlushLevel asks. Levels 4 and 5 are the only ones the render thread
+// writes, and it must never wait for the disk; their lines reach the file
+// with the next flushed line or when it is closed.
+constexpr int kKoLogMaxFlushLevel = 3;
+
 // Decoration bits of gKoLogFlags, in the order their parts appear in a line.
 enum : unsigned int
 {
@@ -49,7 +55,7 @@ extern KoRelaxedAtomic<uint32_t> gKoLogLastThreadID; // thread of the previous l
 // stopped; while it is null no line is built.
 extern KoLogFn gKoLogFn;
 extern void* gKoLogFnArg;
-extern FILE* gKoLogFp; // the open log file, flushed for lines up to gKoLogFlushLevel
+extern FILE* gKoLogFp; // the open log file, flushed for lines up to gKoLogFlushLevel (at most 3)
 
 // Builds one line from the decorations and the message and hands it to the
 // sink. It does not test the level. No lock, no allocation.

@@ -35,14 +35,15 @@ void MathStats::Update(double x)
 
 double MathStats::GetAvg() const
 {
-    return count < 1 ? 0.0 : sum / count;
+    return count < 1 ? 0.0 : sum / static_cast<double>(count);
 }
 
 double MathStats::GetStd() const
 {
     if (count < 1)
         return 0.0;
-    const double variance = (sumDevSq - sumDev * sumDev / count) / count;
+    const double n = static_cast<double>(count);
+    const double variance = (sumDevSq - sumDev * sumDev / n) / n;
     // Rounding can leave a constant series a hair below zero.
     return variance > 0.0 ? std::sqrt(variance) : 0.0;
 }

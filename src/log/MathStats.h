@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // Running statistics of a series of numbers: extremes, average and
 // population standard deviation, without keeping the series.
 class MathStats
@@ -14,7 +16,7 @@ public:
 
     double GetMin() const { return min; }
     double GetMax() const { return max; }
-    int GetCount() const { return count; }
+    int64_t GetCount() const { return count; }
     // 0 while empty.
     double GetAvg() const;
     // Population standard deviation; 0 while empty.
@@ -28,5 +30,7 @@ public:
     double first;
     double sumDev;
     double sumDevSq;
-    int count;
+    // 64 bits: the container counts two series per block on the render
+    // thread, and a 32-bit count would overflow within days at small blocks.
+    int64_t count;
 };

@@ -49,6 +49,12 @@ struct HandOverFx : InterpFx
         float* none[kFxMaxChans] = {};
         Process(none, none, 64);
     }
+    // Runs blocks until every handed-over value has been applied.
+    void SettleUpdates()
+    {
+        while (!IsReadyForUpdates() || level.IsDirty() || toggle.IsDirty())
+            Block();
+    }
 
     FxParam level;
     FxParam toggle;
@@ -112,12 +118,54 @@ TEST(FxParamHandOver, ConcurrentWritersNeverTearOrReorderAValue)
     }
     EXPECT_GT(fx.interpSamples, 0u);
 
-    // Once the writers are done, the last value set is the one that applies.
+    // Once the writers are done, the view and the effect agree, and a later
+    // value set is the one that applies.
+    fx.SettleUpdates();
+    EXPECT_EQ(fx.level.value, levelView.GetValue());
     levelView.SetValue(kTop);
-    while (!fx.IsReadyForUpdates())
-        fx.Block();
-    fx.Block();
+    fx.SettleUpdates();
     EXPECT_EQ(fx.level.value, kTop);
     EXPECT_FALSE(fx.level.IsDirty());
     EXPECT_EQ(levelView.GetValue(), kTop);
+}
+
+TEST(FxParamHandOver, TwoWritersLeaveViewAndEffectAgreeing)
+{
+    // A user moving a control while automation arrives: two threads write the
+    // same view at once, round after round. Whoever wins, once both are done
+    // the effect must apply what the view shows.
+    HandOverFx fx;
+    // The set callback runs between the view's update and the hand-over: a
+    // slow one (the latency callback logs) widens the window the writers
+    // race through.
+    FxUIParam view("Level", nullptr, 0, &fx.level, nullptr,
+                   [](FxUIParam*, void*, float) { std::this_thread::yield(); });
+    constexpr int kRounds = 20000;
+    std::atomic<int> round{-1};
+    std::atomic<int> done{0};
+    auto writer = [&](int w)
+    {
+        for (int r = 0; r < kRounds; ++r)
+        {
+            while (round.load() < r)
+                std::this_thread::yield();
+            view.SetValue(Written(w, r % kWritesEach));
+            done.fetch_add(1);
+        }
+    };
+    std::thread a(writer, 0);
+    std::thread b(writer, 1);
+    int disagreements = 0;
+    for (int r = 0; r < kRounds; ++r)
+    {
+        round.store(r);
+        while (done.load() < 2 * (r + 1))
+            std::this_thread::yield();
+        fx.SettleUpdates();
+        if (fx.level.value != view.GetValue())
+            ++disagreements;
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(disagreements, 0) << "of " << kRounds << " rounds";
 }

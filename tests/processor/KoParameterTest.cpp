@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <thread>
 
 namespace
@@ -103,16 +105,22 @@ TEST(KoParameter, BypassFollowsEnableInvertedBothWays)
     auto proc = MakeProcessor();
     auto* bypass = proc->getBypassParameter();
     ASSERT_NE(bypass, nullptr);
+    // A two-state switch: the upper half bypasses, as VST3 hosts and JUCE's
+    // wrappers read it; a write that is no number changes nothing.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     const struct
     {
         float bypass;
         float enable;
-    } cases[] = {{1.0f, 0.0f}, {0.0f, 1.0f}, {0.3f, 0.0f}, {0.0f, 1.0f}};
+    } cases[] = {{1.0f, 0.0f}, {0.0f, 1.0f},  {0.5f, 0.0f}, {0.417f, 1.0f}, {0.75f, 0.0f},
+                 {nan, 0.0f},  {-1.0f, 1.0f}, {inf, 1.0f},  {0.3f, 1.0f}};
     for (const auto& c : cases)
     {
         bypass->setValue(c.bypass);
         EXPECT_EQ(proc->getParamValue(kEnable), c.enable) << "bypass " << c.bypass;
         EXPECT_EQ(bypass->getValue(), c.enable == 0.0f ? 1.0f : 0.0f);
+        EXPECT_EQ(bypass->getText(c.bypass, 8), c.bypass >= 0.5f ? "On" : "Off");
     }
 
     // The editor switching "Enable" off turns the host's bypass on, and the
@@ -295,4 +303,136 @@ TEST(KoParameter, Lv2HostEnabledPortActsOnChangesOnly)
             ProcessOneBlock(*proc);
         });
     EXPECT_EQ(proc->getParamValue(kEnable), 1.0f);
+}
+
+TEST(KoParameter, DefaultsLeaveThePluginLimiting)
+{
+    // A host's Reset sets every parameter, the bypass among them, to its
+    // default: the effect must stay on.
+    auto proc = MakeProcessor();
+    proc->setParamValue(kEnable, 0.0f);
+    auto* bypass = proc->getBypassParameter();
+    EXPECT_EQ(bypass->getDefaultValue(), 0.0f);
+    for (auto* p : proc->getParameters())
+        p->setValue(p->getDefaultValue());
+    bypass->setValue(bypass->getDefaultValue());
+    EXPECT_EQ(proc->getParamValue(kEnable), 1.0f);
+    EXPECT_EQ(bypass->getValue(), 0.0f);
+
+    juce::AudioBuffer<float> buf(2, 32);
+    buf.clear();
+    buf.setSample(0, 4, 1.0f);
+    juce::MidiBuffer midi;
+    proc->processBlock(buf, midi);
+    EXPECT_EQ(buf.getSample(0, 4), 0.5f); // the stand-in effect is running
+}
+
+TEST(KoParameter, NonFiniteHostWritesAreDroppedAtTheDoor)
+{
+    auto proc = MakeProcessor();
+    auto* threshold = proc->getHostParameter(kThreshold);
+    threshold->setValue(0.25f);
+    for (const float v :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()})
+    {
+        OnOtherThread([&] { threshold->setValue(v); }); // parked, were it a number
+        EXPECT_EQ(threshold->getValue(), 0.25f) << v;
+        threshold->setValue(v);
+        EXPECT_EQ(threshold->getValue(), 0.25f) << v;
+    }
+    ProcessOneBlock(*proc);
+    EXPECT_FLOAT_EQ(proc->getParamValue(kThreshold), -27.0f);
+}
+
+TEST(KoParameter, HostCallScopesOverlappingOnTwoThreads)
+{
+    // Two host threads each inside a host call (a state restore here, a
+    // preparation there) that end in the order they did not start in.
+    auto proc = MakeProcessor();
+    std::atomic<int> step{0};
+    auto waitFor = [&](int s)
+    {
+        while (step.load() < s)
+            std::this_thread::yield();
+    };
+    bool bInsideAfterAEnded = false;
+    bool aOutside = true;
+    bool bOutside = true;
+    std::thread a(
+        [&]
+        {
+            {
+                KoHostCallScope scope(*proc);
+                step = 1;
+                waitFor(2);
+            }
+            step = 3;
+            waitFor(4);
+            aOutside = !KoIsMessageThread(*proc);
+        });
+    std::thread b(
+        [&]
+        {
+            waitFor(1);
+            {
+                KoHostCallScope scope(*proc);
+                step = 2;
+                waitFor(3);
+                bInsideAfterAEnded = KoIsMessageThread(*proc);
+            }
+            bOutside = !KoIsMessageThread(*proc);
+            step = 4;
+        });
+    a.join();
+    b.join();
+    EXPECT_TRUE(bInsideAfterAEnded);
+    EXPECT_TRUE(aOutside);
+    EXPECT_TRUE(bOutside);
+}
+
+TEST(KoParameter, RestoreTellsTheHostEveryValueButIsNoEdit)
+{
+    auto source = MakeProcessor();
+    source->setParamValue(kThreshold, -30.0f);
+    source->setParamValue(kEnable, 0.0f);
+    juce::MemoryBlock block;
+    source->getStateInformation(block);
+
+    auto target = MakeProcessor();
+    // What a wrapper hears: JUCE's LV2 wrapper passes on exactly these.
+    struct Heard : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int i, float v) override
+        {
+            values[i] = v;
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::map<int, float> values;
+    } heard;
+    struct HeardBypass : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged(int, float v) override { value = v; }
+        void parameterGestureChanged(int, bool) override {}
+        float value = -1.0f;
+    } heardBypass;
+    target->addListener(&heard);
+    target->getBypassParameter()->addListener(&heardBypass);
+    EditRecorder rec;
+    target->editListener = &rec;
+
+    target->setStateInformation(block.getData(), (int)block.getSize());
+    ASSERT_EQ(heard.values.size(), 10u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(heard.values[i], source->getCtlValue(i)) << i;
+    EXPECT_EQ(heardBypass.value, 1.0f);
+    EXPECT_EQ(rec.calls, "");
+
+    // Re-creation for a new rate only puts the same values back: no news.
+    heard.values.clear();
+    target->prepareToPlay(44100.0, 256);
+    EXPECT_TRUE(heard.values.empty());
+    target->editListener = nullptr;
+    target->getBypassParameter()->removeListener(&heardBypass);
+    target->removeListener(&heard);
 }

@@ -139,27 +139,86 @@ TEST(KoProcessorAudio, RefusedPlayParametersLeaveTheEffectRunning)
     EXPECT_EQ(proc->getLatencySamples(), 576);
 }
 
-TEST(KoProcessorAudio, FailedRecreationLeavesAudioUntouchedUntilTheNextContext)
+TEST(KoProcessorAudio, FailedRecreationMutesUntilTheNextContext)
 {
     auto proc = MakeProcessor();
     Container(*proc).failCreate = true;
     proc->prepareToPlay(44100.0, 64);
     EXPECT_EQ(proc->kofx->GetFx(), nullptr);
 
+    // Without an effect nothing limits the signal: silence, not the input.
     juce::AudioBuffer<float> buf(2, 64);
     buf.clear();
     buf.setSample(1, 10, 0.75f);
     juce::MidiBuffer midi;
     proc->processBlock(buf, midi);
-    EXPECT_EQ(buf.getSample(1, 10), 0.75f);
+    EXPECT_EQ(buf.getMagnitude(0, 64), 0.0f);
 
     Container(*proc).failCreate = false;
     proc->prepareToPlay(48000.0, 64);
     ASSERT_NE(proc->kofx->GetFx(), nullptr);
+    buf.setSample(1, 10, 0.75f);
     proc->processBlock(buf, midi);
     EXPECT_EQ(buf.getSample(1, 10), 0.375f); // the stand-in halves while enabled
     proc->processBlockBypassed(buf, midi);   // bypass runs through the effect too
     EXPECT_EQ(buf.getSample(1, 10), 0.1875f);
+}
+
+TEST(KoProcessorAudio, LayoutChangeAtARefusedRateMutesInsteadOfMisreadingChannels)
+{
+    // A track's layout changes while the host runs at a rate the effect does
+    // not support: the effect of the old layout stays, and must not meet a
+    // buffer of the new one.
+    const struct
+    {
+        const char* name;
+        Set before;
+        Set after;
+    } cases[] = {
+        {"stereo effect, mono buffer", Set::stereo(), Set::mono()},
+        {"mono effect, stereo buffer", Set::mono(), Set::stereo()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto proc = MakeProcessor();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(c.before);
+        layout.outputBuses.add(c.before);
+        ASSERT_TRUE(proc->setBusesLayout(layout));
+        proc->prepareToPlay(48000.0, 64);
+        ASSERT_EQ(proc->kofx->GetFx()->GetNumOutChan(), c.before.size());
+
+        LogLevelHold hold(1);
+        LogCapture log;
+        layout.inputBuses.getReference(0) = c.after;
+        layout.outputBuses.getReference(0) = c.after;
+        ASSERT_TRUE(proc->setBusesLayout(layout));
+        proc->prepareToPlay(384000.0, 64);
+        proc->prepareToPlay(352800.0, 64);
+        EXPECT_EQ(proc->kofx->GetFx()->GetNumOutChan(), c.before.size());
+        EXPECT_EQ(CountLines(log.lines, "output muted"), 1);
+
+        juce::AudioBuffer<float> buf(c.after.size(), 64);
+        for (int ch = 0; ch < buf.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::fill(buf.getWritePointer(ch), 2.0f, 64);
+        juce::MidiBuffer midi;
+        proc->processBlock(buf, midi);
+        EXPECT_EQ(buf.getMagnitude(0, 64), 0.0f);
+
+        // A rate the effect supports brings the sound back, and a later
+        // stretch without a fitting effect is reported again.
+        proc->prepareToPlay(48000.0, 64);
+        for (int ch = 0; ch < buf.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::fill(buf.getWritePointer(ch), 1.0f, 64);
+        proc->processBlock(buf, midi);
+        EXPECT_EQ(buf.getSample(buf.getNumChannels() - 1, 5), 0.5f);
+        layout.inputBuses.getReference(0) = c.before;
+        layout.outputBuses.getReference(0) = c.before;
+        ASSERT_TRUE(proc->setBusesLayout(layout));
+        proc->prepareToPlay(384000.0, 64);
+        EXPECT_EQ(CountLines(log.lines, "output muted"), 2);
+    }
 }
 
 TEST(KoProcessorAudio, OneProgramAndFixedAnswers)

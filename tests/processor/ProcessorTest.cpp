@@ -135,14 +135,15 @@ TEST(Processor, ConstructionStopsWithoutContainerOrEffect)
         EXPECT_EQ(probe->getBypassParameter(), nullptr);
         EXPECT_EQ(std::count(probe->calls.begin(), probe->calls.end(), "onCreateEffect"), 0);
         EXPECT_EQ(std::count(probe->calls.begin(), probe->calls.end(), "onInitializeProcessor"), 0);
-        // A stopped processor still prepares, processes and stores safely.
+        // A stopped processor still prepares, processes and stores safely,
+        // and keeps quiet: nothing would limit the signal.
         probe->prepareToPlay(44100.0, 256);
         juce::AudioBuffer<float> buf(2, 64);
         buf.clear();
         buf.setSample(0, 3, 0.25f);
         juce::MidiBuffer midi;
         probe->processBlock(buf, midi);
-        EXPECT_EQ(buf.getSample(0, 3), 0.25f);
+        EXPECT_EQ(buf.getSample(0, 3), 0.0f);
         probe->releaseResources();
     }
 }

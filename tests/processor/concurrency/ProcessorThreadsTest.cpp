@@ -5,6 +5,7 @@
 // the editor does. Run under ThreadSanitizer.
 #include "KoMaxiC.h"
 #include "Ri6Processor.h"
+#include "fx/FxParam.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +75,27 @@ TEST(ProcessorThreads, RenderAutomationAndPollingRunTogether)
     EXPECT_GT(meterReads.load(), 0);
     EXPECT_TRUE(std::isfinite(sum));
 
-    // Every parked write has reached the effect once the threads are done.
+    // Once the threads are done, every parked write has reached the effect,
+    // and what the host sees of each parameter is what the effect applies
+    // ("Threshold" had two writers: the editor and the automation).
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     juce::AudioBuffer<float> buf(2, 64);
     juce::MidiBuffer midi;
+    auto anyPending = [&]
+    {
+        for (int i = 0; i < proc->getNumParam(); ++i)
+            if (proc->getHostParameter(i)->param->GetParamPtr()->IsDirty())
+                return true;
+        return false;
+    };
     proc->processBlock(buf, midi);
-    EXPECT_FLOAT_EQ(proc->getCtlValue(3), proc->getHostParameter(3)->param->GetCtlValue());
+    for (int k = 0; k < 1000 && anyPending(); ++k) // crossfades hold values back a while
+        proc->processBlock(buf, midi);
+    for (int i = 0; i < proc->getNumParam(); ++i)
+    {
+        auto* p = proc->getHostParameter(i);
+        EXPECT_EQ(p->getValue(), p->param->MapParamToCtl(p->param->GetParamPtr()->value))
+            << p->getName(64);
+    }
     EXPECT_EQ(proc->getParamValue(0), 0.0f); // the last bypass write was "bypassed"
 }

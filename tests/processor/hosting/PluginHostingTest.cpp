@@ -2,6 +2,7 @@
 // as a DAW loads them: parameters, bypass, latency, the ceiling, state,
 // layouts, rate changes and automation from the render thread.
 #include "PluginHost.h"
+#include "TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -162,15 +163,13 @@ TEST_P(PluginHosting, StateRestoredIntoASecondInstanceGivesIdenticalOutput)
         p->releaseResources();
         ASSERT_TRUE(PluginHostPrepare(*p, 2, 48000.0, 256));
     }
-    // JUCE's LV2 host learns restored values only when the plug-in reports
-    // changes; the sound below is what counts there.
-    if (!IsLv2(GetParam()))
-    {
-        for (const char* name : kNames)
-            EXPECT_NEAR(PluginHostFindParameter(*b, name)->getValue(),
-                        PluginHostFindParameter(*a, name)->getValue(), 1e-6f)
-                << name;
-    }
+    // The host shows, and would automate from, the restored values. (JUCE's
+    // LV2 host learns them from what the plug-in reports while it runs: the
+    // preparation above ran a block.)
+    for (const char* name : kNames)
+        EXPECT_NEAR(PluginHostFindParameter(*b, name)->getValue(),
+                    PluginHostFindParameter(*a, name)->getValue(), 1e-6f)
+            << name;
 
     auto outA = Loud(2, 24000, 48000.0);
     auto outB = outA;
@@ -280,6 +279,76 @@ TEST_P(PluginHosting, EnableSwitchStaysWhereTheUserPutIt)
     }
 }
 
+TEST_P(PluginHosting, ResettingEveryParameterToItsDefaultKeepsLimiting)
+{
+    // A DAW's Reset button: every parameter the host lists, the bypass
+    // among them, goes to its default, from a bypassed start.
+    auto plugin = Load();
+    ASSERT_NE(plugin, nullptr);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE(bypass, nullptr);
+    EXPECT_EQ(bypass->getDefaultValue(), 0.0f);
+    bypass->setValue(1.0f);
+    PluginHostSettle(*plugin, 256);
+    for (auto* p : plugin->getParameters())
+        p->setValue(p->getDefaultValue());
+    PluginHostSettle(*plugin, 256);
+
+    auto loud = Loud(2, 48000, 48000.0);
+    PluginHostProcess(*plugin, loud, 256);
+    const float peak =
+        PluginHostPeak(juce::AudioBuffer<float>(loud.getArrayOfWritePointers(), 2, 4800, 43200));
+    EXPECT_LE(peak, kCeiling);
+    EXPECT_GT(peak, 0.9f * kCeiling);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, PluginHosting, testing::ValuesIn(kFormats),
                          [](const testing::TestParamInfo<Format>& format)
                          { return std::string(format.param.name); });
+
+TEST(PluginHostingVst3, LayoutChangeAtARefusedRateMutesAndSaysWhy)
+{
+    // Logging asked for in the plug-in's preferences, as a user reporting a
+    // fault would; put back afterwards.
+    const juce::File folder =
+        juce::File(juce::String(TestHomeDir())).getChildFile(".config/Kovaro/Brimline 6");
+    const juce::File prefs = folder.getChildFile("Brimline 6 Prefs.xml");
+    const juce::File log = folder.getChildFile("Brimline 6 log.txt");
+    ASSERT_TRUE(prefs.create());
+    ASSERT_TRUE(prefs.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                      "  <VALUE name=\"LogLevel\" val=\"1\"/>\n</PROPERTIES>\n"));
+    log.deleteFile();
+
+    // A DAW at 384 kHz changes a track's layout: the plug-in cannot serve the
+    // rate, and the effect of the old layout stays.
+    const struct
+    {
+        const char* name;
+        int before;
+        int after;
+    } cases[] = {{"stereo effect, mono track", 2, 1}, {"mono effect, stereo track", 1, 2}};
+    PluginHost host;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        juce::String error;
+        auto plugin = host.Load(juce::File(BRIMLINE_VST3_BUNDLE), 48000.0, 256, error);
+        ASSERT_NE(plugin, nullptr) << error;
+        ASSERT_TRUE(PluginHostPrepare(*plugin, c.before, 48000.0, 256));
+        plugin->releaseResources();
+        ASSERT_TRUE(PluginHostPrepare(*plugin, c.after, 384000.0, 256));
+        auto loud = Loud(c.after, 38400, 384000.0);
+        PluginHostProcess(*plugin, loud, 256);
+        EXPECT_LE(PluginHostPeak(loud), kCeiling);
+    }
+
+    const juce::String text = log.loadFileAsString();
+    int muted = 0;
+    for (int at = text.indexOf("output muted"); at >= 0; at = text.indexOf(at + 1, "output muted"))
+        ++muted;
+    EXPECT_EQ(muted, 2) << text; // once for each instance
+    EXPECT_TRUE(text.contains("no effect for numIn 1 numOut 1"));
+    EXPECT_TRUE(text.contains("no effect for numIn 2 numOut 2"));
+    prefs.deleteFile();
+    log.deleteFile();
+}

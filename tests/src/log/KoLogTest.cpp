@@ -168,6 +168,16 @@ TEST(KoLog, FileSinkFlushesOnlyUpToTheFlushLevel)
     KoLog1("T", "critical");
     EXPECT_EQ(onDisk(), "information\nerror\ndebugging\ncritical\n");
 
+    // Levels 4 and 5 are the render thread's: never flushed there, even when
+    // the flush level asks for them; the next line of level 3 or less is.
+    gKoLogFlushLevel = 5;
+    KoLog4("T", "automation");
+    KoLog5("T", "block timing");
+    EXPECT_EQ(onDisk(), "information\nerror\ndebugging\ncritical\n");
+    KoLog3("T", "life cycle");
+    EXPECT_EQ(onDisk(), "information\nerror\ndebugging\ncritical\nautomation\nblock "
+                        "timing\nlife cycle\n");
+
     gKoLogFn = nullptr;
     gKoLogFp = nullptr;
     fclose(fp);

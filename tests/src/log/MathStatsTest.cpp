@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 TEST(MathStats, SummariesOfSeries)
@@ -66,5 +68,20 @@ TEST(MathStats, RoundingBelowZeroVarianceGivesZeroNotNaN)
     s.Update(1.3);
     s.Update(1.3);
     s.sumDevSq = std::nextafter(s.sumDev * s.sumDev / s.count, 0.0);
+    EXPECT_EQ(s.GetStd(), 0.0);
+}
+
+TEST(MathStats, CountsPastTheRangeOfA32BitNumber)
+{
+    // Two series per block on the render thread reach 2^31 values within
+    // days at high rates and small blocks; the count must carry on.
+    MathStats s;
+    s.Update(64.0);
+    s.count = std::numeric_limits<int32_t>::max();
+    s.sum = 64.0 * static_cast<double>(s.count);
+    s.Update(64.0);
+    s.Update(64.0);
+    EXPECT_EQ(s.GetCount(), int64_t{std::numeric_limits<int32_t>::max()} + 2);
+    EXPECT_DOUBLE_EQ(s.GetAvg(), 64.0);
     EXPECT_EQ(s.GetStd(), 0.0);
 }
