@@ -115,11 +115,24 @@ Instance* GetInstance(const std::string& bundle, int channels, double rate, int 
                 if (!types.isEmpty())
                     inst->plugin =
                         Host().formats.createPluginInstance(*types[0], rate, blockLen, error);
+                else
+                    error = juce::String("no plug-in ") + kYardstickUri;
             }
             else
                 inst->plugin = Host().Load(file, rate, blockLen, error);
-            if (inst->plugin == nullptr ||
-                !PluginHostPrepare(*inst->plugin, channels, rate, blockLen))
+            bool ready = inst->plugin != nullptr &&
+                         PluginHostPrepare(*inst->plugin, channels, rate, blockLen);
+            if (!ready && inst->plugin != nullptr &&
+                inst->plugin->getTotalNumInputChannels() == channels &&
+                inst->plugin->getTotalNumOutputChannels() == channels)
+            {
+                // A plug-in whose two ports are not named as a stereo pair
+                // runs in the layout it comes with.
+                inst->plugin->setRateAndBufferSizeDetails(rate, blockLen);
+                inst->plugin->prepareToPlay(rate, blockLen);
+                ready = true;
+            }
+            if (!ready)
             {
                 std::fprintf(stderr, "bench_HostedPlugin: cannot run %s: %s\n", bundle.c_str(),
                              error.toRawUTF8());
