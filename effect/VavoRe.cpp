@@ -204,16 +204,7 @@ void VavoRe::OnSetInterpLen(unsigned long len)
 
 void VavoRe::FeedBypassDelay(float** in, unsigned long n)
 {
-    float* ip[kVavoMaxChans];
-    const unsigned long room = static_cast<unsigned long>(scratchLen);
-    for (unsigned long done = 0; done < n;)
-    {
-        const unsigned long chunk = Smaller(room, n - done);
-        for (int ch = 0; ch < numChans; ++ch)
-            ip[ch] = in[ch] + done;
-        MxDuckDelayProc(bypassDelay, ip, bufB, chunk);
-        done += chunk;
-    }
+    MxDuckDelayFeed(bypassDelay, in, n);
 }
 
 // The limiter is idle while the effect is off. Before switching on, it is
