@@ -61,9 +61,18 @@ void KoEditor::putParam(int index, float value)
     KoParameter* p = processor.getHostParameter(index);
     if (p == nullptr || p->param == nullptr)
         return;
-    const float c = p->param->MapParamToCtl(value);
+    float c;
+    {
+        // The view's range, which a re-creation of the effect initialises
+        // afresh under this lock.
+        const juce::ScopedLock sl(processor.callbackLock);
+        c = p->param->MapParamToCtl(value);
+    }
     p->setValue(c);
     p->sendValueChangedMessageToListeners(c);
+    // Undo, the A/B banks, preset loads and the toolbar's bypass button all
+    // come here; a host follows bypass through its own switch only.
+    processor.reportBypassOf(p);
 }
 
 void KoEditor::setInterfaceScalePct(int percent)

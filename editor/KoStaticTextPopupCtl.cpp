@@ -117,7 +117,11 @@ void KoStaticTextPopupCtl::mouseDown(const juce::MouseEvent&)
     if (paramIndex < 0 ? selectedName < 0 : !range(lo, n, cur))
         return;
     const int ticked = paramIndex < 0 ? selectedName : positionOf(cur);
-    chooseMenuItem(buildMenu().showAt(this, ticked + 1));
+    // The menu runs its own loop: the editor may be closed meanwhile.
+    const juce::Component::SafePointer<KoStaticTextPopupCtl> alive(this);
+    const int result = buildMenu().showAt(this, ticked + 1);
+    if (alive != nullptr)
+        chooseMenuItem(result);
 }
 
 void KoStaticTextPopupCtl::step(bool up)

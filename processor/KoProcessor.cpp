@@ -333,8 +333,14 @@ void KoProcessor::onSetValueNotifyHost(KoParameter* p)
             editListener->EndEdit();
         }
     }
+    reportBypassOf(p);
+}
+
+void KoProcessor::reportBypassOf(KoParameter* p)
+{
     const int enable = gKoPluginDef.enableParamIndex;
-    if (enable >= 0 && p->getParameterIndex() == enable && bypass != nullptr && p != bypass.get())
+    if (enable >= 0 && p != nullptr && p->getParameterIndex() == enable && bypass != nullptr &&
+        p != bypass.get())
     {
         const float b = p->getValue() == 0.0f ? 1.0f : 0.0f;
         bypass->setValue(b);

@@ -72,6 +72,10 @@ public:
     virtual void onSetParamValue(KoParameter* p);
     // Tells the edit listener and, for "Enable", the host's bypass switch.
     virtual void onSetValueNotifyHost(KoParameter* p);
+    // After a change of "Enable" through p: the host's bypass switch is told
+    // too, as hosts follow bypass through it alone. Nothing for any other
+    // parameter.
+    void reportBypassOf(KoParameter* p);
     virtual juce::String getParamName(int i);
     virtual juce::String getParamText(int i);
     // Called on every new context before it is filled from the layout.

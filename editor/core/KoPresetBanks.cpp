@@ -15,16 +15,6 @@ namespace
 {
 const char kTag[] = "KoPresetMgr";
 
-char* CopyText(const char* text)
-{
-    const char* s = text != nullptr ? text : "";
-    const size_t n = std::strlen(s) + 1;
-    auto* p = static_cast<char*>(LibAlloc(n));
-    if (p != nullptr)
-        std::memcpy(p, s, n);
-    return p;
-}
-
 // A bank record holding the first factory preset (zeros without one).
 p_tag* NewBank(const KoPluginDef& def)
 {
@@ -33,8 +23,8 @@ p_tag* NewBank(const KoPluginDef& def)
     auto* p = static_cast<p_tag*>(LibAllocClear(sizeof(p_tag)));
     if (p == nullptr)
         return nullptr;
-    p->name = CopyText(haveDefault ? def.factoryPresets[0].name : "");
-    p->plug = CopyText(def.name);
+    p->name = PresetCopyText(haveDefault ? def.factoryPresets[0].name : "");
+    p->plug = PresetCopyText(def.name);
     p->version = def.productVersion;
     p->numParam = count;
     p->values = static_cast<float*>(LibAllocClear((size_t)std::max(count, 1) * sizeof(float)));
@@ -238,7 +228,7 @@ void KoPresetBanks::SetBankName(const char* text)
     p_tag* bank = GetCurBank();
     if (bank == nullptr || text == bank->name)
         return;
-    char* copy = CopyText(text);
+    char* copy = PresetCopyText(text);
     if (copy == nullptr)
         return;
     LibFree(bank->name);
@@ -491,8 +481,8 @@ KoPresetResult KoPresetBanks::SaveAsNewPreset(const char* presetName)
     auto* p = static_cast<p_tag*>(LibAllocClear(sizeof(p_tag)));
     if (p != nullptr)
     {
-        p->name = CopyText(presetName);
-        p->plug = CopyText(plugDef.name);
+        p->name = PresetCopyText(presetName);
+        p->plug = PresetCopyText(plugDef.name);
         p->version = plugDef.productVersion;
         p->numParam = count;
         p->values = static_cast<float*>(LibAllocClear((size_t)std::max(count, 1) * sizeof(float)));
