@@ -99,8 +99,8 @@ KoPluginMenuBar::KoPluginMenuBar(KoPluginPresetMgr& pm, KoEditor& ed, KoFontStri
     runAbout = [this] { KoRunAboutDialog(processor->wrapperType); };
     runPreferences = [this](bool showLogging)
     { return KoRunPreferencesCommand(*editor, showLogging).result; };
-    runSaveAs = [this] { return KoRunSaveAsCommand(*presetMgr).result; };
-    runPresetManager = [this] { return KoRunPresetManager(*presetMgr).result; };
+    runSaveAs = [this] { return KoRunSaveAsCommand(*presetMgr, this).result; };
+    runPresetManager = [this] { return KoRunPresetManager(*presetMgr, this).result; };
     runImport = [this] { return presetMgr->RunImport(); };
     runExport = [this] { return presetMgr->RunExport(); };
 

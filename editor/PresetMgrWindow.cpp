@@ -98,8 +98,9 @@ KoPresetResult KoApplyPresetManager(KoPresetBanks& presets, PresetListEditor& li
     return presets.ReplaceUserPresets(&copy, &base);
 }
 
-KoDialogResult KoRunPresetManager(KoPresetBanks& presets)
+KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner)
 {
+    const juce::Component::SafePointer<juce::Component> alive(owner);
     std::vector<p_tag*> copy;
     std::vector<std::string> base;
     if (!presets.CopyUserPresets(&copy, &base))
@@ -115,7 +116,7 @@ KoDialogResult KoRunPresetManager(KoPresetBanks& presets)
     window.setVisible(true);
     window.setAlwaysOnTop(true);
     window.content.listEditor.setPresets(&copy);
-    if (window.runModalLoop() == 0)
+    if (window.runModalLoop() == 0 || (owner != nullptr && alive == nullptr))
         return {}; // the working copy goes with the window
     return {true, KoApplyPresetManager(presets, window.content.listEditor, base)};
 }

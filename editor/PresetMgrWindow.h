@@ -48,5 +48,7 @@ KoPresetResult KoApplyPresetManager(KoPresetBanks& presets, PresetListEditor& li
 // reorder the main group's user presets on a working copy; OK applies it
 // (KoApplyPresetManager), Cancel and the close button change nothing.
 // accepted is true after OK; a failure to show comes back in result (no
-// memory for the copy, or the file could not be written). Message thread.
-KoDialogResult KoRunPresetManager(KoPresetBanks& presets);
+// memory for the copy, or the file could not be written). When owner (the
+// window the command serves, which owns presets) is gone by the time the
+// window closes, nothing is applied. Message thread.
+KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner = nullptr);

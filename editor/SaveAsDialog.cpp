@@ -8,12 +8,13 @@ KoPresetResult KoSaveAsPreset(KoPresetBanks& presets, const juce::String& typed)
     return presets.SaveAsNewPreset(KoPresetNameFromString(typed).c_str());
 }
 
-KoDialogResult KoRunSaveAsCommand(KoPresetBanks& presets)
+KoDialogResult KoRunSaveAsCommand(KoPresetBanks& presets, juce::Component* owner)
 {
+    const juce::Component::SafePointer<juce::Component> alive(owner);
     juce::String typed;
     {
         SaveAsDialog dialog;
-        if (dialog.run() == 0)
+        if (dialog.run() == 0 || (owner != nullptr && alive == nullptr))
             return {};
         typed = dialog.getNameComponent().presetName.getText();
     }

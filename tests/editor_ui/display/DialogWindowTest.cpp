@@ -369,3 +369,34 @@ TEST_F(DialogWindows, PresetManagerCloseButtonKeepsTheFile)
     EXPECT_EQ(UserNames(a.editor.main), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(FileBytes(KoGetUserPresetFile()), before);
 }
+
+// A host may close the plug-in's view while a dialog of its editor runs: the
+// dialog's OK then applies nothing to presets that went with the view.
+TEST_F(DialogWindows, ViewClosedDuringADialogGetsNothingApplied)
+{
+    WriteUserPresets({"A", "B"});
+    Instance a;
+    const juce::MemoryBlock before = FileBytes(KoGetUserPresetFile());
+    auto view = std::make_unique<juce::Component>();
+    ModalScript script({On<SaveAsDialog>(
+                            [&](SaveAsDialog& d)
+                            {
+                                Type(d, "Orphan");
+                                view.reset();
+                                Key(d, kReturn);
+                            }),
+                        On<PresetMgrWindow>(
+                            [&](PresetMgrWindow& w)
+                            {
+                                w.content.listEditor.selectRow(0);
+                                w.content.deleteButton.triggerClick();
+                                view.reset();
+                                Key(w, kReturn);
+                            })});
+    EXPECT_FALSE(KoRunSaveAsCommand(*a.editor.presets, view.get()).accepted);
+    view = std::make_unique<juce::Component>();
+    EXPECT_FALSE(KoRunPresetManager(*a.editor.presets, view.get()).accepted);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(UserNames(a.editor.main), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(FileBytes(KoGetUserPresetFile()), before);
+}
