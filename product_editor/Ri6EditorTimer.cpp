@@ -80,6 +80,11 @@ void Ri6Editor::readLevels(VavoRe* fx, bool input)
     {
         levelOf(left)->SetVal(0.0f, false);
         levelOf(right)->SetVal(0.0f, false);
+        // A held peak line moves on only when it is read or written: without
+        // this, a line held when the host stopped would never be read again
+        // once its bar has expired, and would hang there.
+        peakOf(left)->Update();
+        peakOf(right)->Update();
         return;
     }
     levelOf(left)->SetVal(l, true);

@@ -76,30 +76,32 @@ void EditorWindow::Close()
     juce::ModifierKeys::currentModifiers = {};
 }
 
-void EditorWindow::Mouse(juce::Point<int> at, juce::ModifierKeys mods)
+void EditorWindow::Mouse(juce::Point<int> at, juce::ModifierKeys mods, int afterMs)
 {
-    // Events far apart in time: no two of them make a double click unless
-    // the test asks for one.
-    time += 1000;
+    time += afterMs;
     juce::ModifierKeys::currentModifiers = mods;
     editor->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
                                         at.toFloat(), mods, juce::MouseInputSource::defaultPressure,
                                         0.0f, time);
 }
 
+// Events a second apart: no two of them make a double click unless the test
+// asks for one.
 void EditorWindow::Down(juce::Point<int> at, juce::ModifierKeys mods)
 {
-    Mouse(at, mods.withFlags(juce::ModifierKeys::leftButtonModifier));
+    // The pointer arrives before it presses, as a real one does.
+    Mouse(at, mods.withoutMouseButtons(), 1000);
+    Mouse(at, mods.withFlags(juce::ModifierKeys::leftButtonModifier), 10);
 }
 
 void EditorWindow::Drag(juce::Point<int> at, juce::ModifierKeys mods)
 {
-    Mouse(at, mods.withFlags(juce::ModifierKeys::leftButtonModifier));
+    Mouse(at, mods.withFlags(juce::ModifierKeys::leftButtonModifier), 1000);
 }
 
 void EditorWindow::Up(juce::Point<int> at, juce::ModifierKeys mods)
 {
-    Mouse(at, mods.withoutMouseButtons());
+    Mouse(at, mods.withoutMouseButtons(), 1000);
 }
 
 void EditorWindow::Click(juce::Point<int> at, juce::ModifierKeys mods)
@@ -110,18 +112,12 @@ void EditorWindow::Click(juce::Point<int> at, juce::ModifierKeys mods)
 
 void EditorWindow::DoubleClick(juce::Point<int> at)
 {
-    Click(at);
-    // The second press follows the first closely.
-    time -= 1000 - 50;
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::leftButtonModifier;
-    auto* peer = editor->getPeer();
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
-                           juce::ModifierKeys::leftButtonModifier,
-                           juce::MouseInputSource::defaultPressure, 0.0f, time);
-    time += 20;
-    juce::ModifierKeys::currentModifiers = {};
-    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), {},
-                           juce::MouseInputSource::defaultPressure, 0.0f, time);
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    Mouse(at, {}, 1000);
+    Mouse(at, left, 10);
+    Mouse(at, {}, 30);
+    Mouse(at, left, 30);
+    Mouse(at, {}, 30);
 }
 
 juce::Image EditorWindow::Grab()

@@ -62,7 +62,7 @@ public:
     Ri6Editor* editor = nullptr;
 
 private:
-    void Mouse(juce::Point<int> at, juce::ModifierKeys mods);
+    void Mouse(juce::Point<int> at, juce::ModifierKeys mods, int afterMs);
     juce::int64 time = 0;
 };
 
