@@ -70,6 +70,9 @@ void KoEditor::putParam(int index, float value)
     }
     p->setValue(c);
     p->sendValueChangedMessageToListeners(c);
+    // Undo, the A/B banks, preset loads and the toolbar's bypass button all
+    // come here; a host follows bypass through its own switch only.
+    processor.reportBypassOf(p);
 }
 
 void KoEditor::setInterfaceScalePct(int percent)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 static_assert(std::atomic<BlGainReduction>::is_always_lock_free,
               "the meter's hand-over must not lock on the render thread");
@@ -240,6 +241,46 @@ void FoldGainReduction(BlPeakLimit* lim, float minGain, uint64_t samples)
                                                        std::memory_order_relaxed));
 }
 
+// Everything the audio fed so far has decided, back to where a new record
+// starts, but for auto release, which starts from its resting time rather
+// than from the 3 ms floor of a new record: a reset comes with every
+// transport start, and the first peak of each playback should not release
+// faster than the rest. The meter's reading and the tail are left alone.
+void ForgetSignal(BlPeakLimit* lim)
+{
+    lim->blockPos = 0;
+    lim->state = kBlPeakLimitIdle;
+    lim->bankIndex = 0;
+    for (int b = 0; b < 2; ++b)
+        for (int ch = 0; ch < lim->numChans; ++ch)
+            LibClear(lim->banks[b][ch], lim->blockLen * sizeof(float));
+    ApplyMakeup(lim, false);
+    lim->gCur = lim->gTarget = lim->gNext = 1.0f;
+    lim->gStep = 0.0f;
+    lim->peak = 0.0f;
+    lim->sumSq = 0.0f;
+    lim->meanSq = 0.0f;
+    lim->crest = 0.0f;
+    lim->autoReleaseMs = lim->baseReleaseMs;
+    if (lim->autoRelease)
+        lim->releaseCoef = ReleaseCoefFor(lim->autoReleaseMs);
+}
+
+// Adds what is left of the tail to the start of a call's output.
+void MixTail(BlPeakLimit* lim, float** out, uint64_t n)
+{
+    const uint64_t k = std::min(n, lim->tailLeft);
+    for (int ch = 0; ch < lim->numChans; ++ch)
+    {
+        const float* t = lim->tail[ch] + lim->tailPos;
+        float* o = out[ch];
+        for (uint64_t i = 0; i < k; ++i)
+            o[i] += t[i];
+    }
+    lim->tailPos += k;
+    lim->tailLeft -= k;
+}
+
 const float* SharedWindow(float sampleRate)
 {
     for (const BlLimitTabEntry& e : gLimitTab)
@@ -286,6 +327,11 @@ BlPeakLimit* BlPeakLimitNew(float sampleRate, int numChans)
             ok = ok && (lim->banks[b][ch] = (float*)LibAllocClear(bytes)) != nullptr;
     for (int ch = 0; ch < numChans; ++ch)
         ok = ok && (lim->scratch[ch] = (float*)LibAlloc(bytes)) != nullptr;
+    for (int ch = 0; ch < numChans; ++ch)
+    {
+        ok = ok && (lim->tail[ch] = (float*)LibAlloc(2 * bytes)) != nullptr;
+        ok = ok && (lim->spareTail[ch] = (float*)LibAlloc(2 * bytes)) != nullptr;
+    }
 
     lim->window = SharedWindow(sampleRate);
     if (lim->window == nullptr && ok)
@@ -326,6 +372,8 @@ void BlPeakLimitDelete(BlPeakLimit* lim)
         LibFree(lim->banks[0][ch]);
         LibFree(lim->banks[1][ch]);
         LibFree(lim->scratch[ch]);
+        LibFree(lim->tail[ch]);
+        LibFree(lim->spareTail[ch]);
     }
     if (lim->windowOwned)
         LibFree(const_cast<float*>(lim->window));
@@ -335,16 +383,8 @@ void BlPeakLimitDelete(BlPeakLimit* lim)
 
 void BlPeakLimitReset(BlPeakLimit* lim)
 {
-    lim->blockPos = 0;
-    lim->state = kBlPeakLimitIdle;
-    lim->bankIndex = 0;
-    for (int b = 0; b < 2; ++b)
-        for (int ch = 0; ch < lim->numChans; ++ch)
-            LibClear(lim->banks[b][ch], lim->blockLen * sizeof(float));
-    ApplyMakeup(lim, false);
-    // An envelope held where it was would keep quiet material attenuated
-    // until the next attack, however long that takes.
-    lim->gCur = lim->gTarget = lim->gNext = 1.0f;
+    ForgetSignal(lim);
+    lim->tailLeft = 0;
 
     // The count starts afresh, so that a take before the next block finds no
     // reading; the minimum is kept.
@@ -352,6 +392,28 @@ void BlPeakLimitReset(BlPeakLimit* lim)
     while (!lim->gainReduction.compare_exchange_weak(cur, {cur.minGain, 0}))
     {
     }
+}
+
+void BlPeakLimitRelocate(BlPeakLimit* lim, int64_t timelinePos) noexcept
+{
+    // The delay is played out into the spare tail by feeding silence, so that
+    // its last peaks meet the envelope they would have met; the rest of an
+    // earlier tail still playing is added on the way. Nothing new enters the
+    // output before 2N samples have passed, so the tail never overlaps what
+    // follows it and the ceiling holds across the jump.
+    const uint64_t len = 2 * lim->blockLen;
+    for (int ch = 0; ch < lim->numChans; ++ch)
+        LibClear(lim->spareTail[ch], len * sizeof(float));
+    BlPeakLimitProcess(lim, lim->spareTail, lim->spareTail, len);
+    for (int ch = 0; ch < lim->numChans; ++ch)
+        std::swap(lim->tail[ch], lim->spareTail[ch]);
+    lim->tailPos = 0;
+    lim->tailLeft = len;
+
+    ForgetSignal(lim);
+    const int64_t n = (int64_t)lim->blockLen;
+    const int64_t phase = timelinePos % n;
+    lim->blockPos = (uint64_t)(phase < 0 ? phase + n : phase);
 }
 
 //==============================================================================
@@ -442,6 +504,8 @@ void BlPeakLimitProcess(BlPeakLimit* lim, float** in, float** out, uint64_t n) n
             outp[ch] += chunk;
         }
     }
+    if (lim->tailLeft != 0)
+        MixTail(lim, out, n);
     if (n > 0)
         FoldGainReduction(lim, callMin, n);
 }

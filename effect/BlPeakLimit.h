@@ -64,6 +64,13 @@ struct BlPeakLimit
     float threshold;
     float releaseMs;
     float releaseCoef;
+    // What was still in the delay when the timeline last jumped, limited as
+    // it would have played: added to the output until it has run out. The
+    // spare set takes the next jump's while this one may still be playing.
+    float* tail[kBlPeakLimitMaxChans];      // 2N samples per channel
+    float* spareTail[kBlPeakLimitMaxChans]; // 2N samples per channel
+    uint64_t tailPos;                       // samples of the tail already played
+    uint64_t tailLeft;                      // samples of the tail still to play
     // Shared with the meter's thread as one word, so that a take can never
     // split a minimum from the samples it belongs to.
     std::atomic<BlGainReduction> gainReduction;
@@ -87,8 +94,18 @@ extern const BlLimitTabEntry gLimitTab[kBlLimitTabSize];
 BlPeakLimit* BlPeakLimitNew(float sampleRate, int numChans);
 // Frees everything the record owns and the record; null is ignored.
 void BlPeakLimitDelete(BlPeakLimit* lim);
-// Empties the delay, starts a new block and returns the envelope to unity gain.
+// Empties the delay and forgets everything the audio fed so far decided: the
+// envelope returns to unity gain, the block being measured and the level and
+// crest history start afresh, and auto release starts from its resting time.
+// The output then depends only on the audio fed after the reset.
 void BlPeakLimitReset(BlPeakLimit* lim);
+// The host's timeline started or jumped, and the next sample fed lies at
+// timelinePos (samples; any value). Resets as above, but lets the audio still
+// in the delay play out over the next 2N samples as it would have, and starts
+// the block grid so that blocks begin at multiples of N on the timeline: the
+// same programme then meets the same blocks whenever it is played. No
+// allocation; costs the processing of 2N samples.
+void BlPeakLimitRelocate(BlPeakLimit* lim, int64_t timelinePos) noexcept;
 
 //==============================================================================
 // Parameters (render thread). With interp set the make-up gain moves linearly
@@ -104,7 +121,9 @@ void BlPeakLimitSetAutoRelease(BlPeakLimit* lim, bool on);
 // Processing
 
 // Limits n samples of every channel; in and out may be the same buffers, and
-// block boundaries may fall anywhere inside a call. Allocates nothing.
+// block boundaries may fall anywhere inside a call. Allocates nothing. The
+// samples must be finite and small enough that their squares after the
+// make-up gain stay finite: the effect sees to that where its input enters.
 void BlPeakLimitProcess(BlPeakLimit* lim, float** in, float** out, uint64_t n) noexcept;
 
 //==============================================================================

@@ -10,6 +10,9 @@
 // previous ones, dithered, rounded to the word's step and clamped to its range.
 
 constexpr int kMaxiDitherMaxChans = 8;
+
+// The error filters' taps as the fast path keeps them (MaxiDither.cpp).
+struct MaxiDitherFeed;
 constexpr int32_t kMaxiDitherMinBits = 4;
 constexpr int32_t kMaxiDitherMaxBits = 24;
 
@@ -28,6 +31,7 @@ struct MaxiDither
     uint32_t lcgState;
     double levels; // 2^wordLength
     double errFeedback[kMaxiDitherMaxChans];
+    MaxiDitherFeed* feed; // owned; null leaves every block to the sample-by-sample path
 };
 
 //==============================================================================

@@ -10,6 +10,7 @@
 #include "util/ArrayLib.h"
 #include "util/LibAlloc.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -50,6 +51,27 @@ float PeakDb(float peak)
 unsigned long Smaller(unsigned long a, unsigned long b)
 {
     return a < b ? a : b;
+}
+
+// Whether every sample is finite and within the limit, as a host's samples
+// nearly always are. Reads only, and runs four samples at a time: the
+// comparison is false for NaN and for the infinities.
+bool Admissible(const float* x, unsigned long n)
+{
+    int ok = 1;
+    for (unsigned long i = 0; i < n; ++i)
+        ok &= std::fabs(x[i]) <= kVavoInputLimit;
+    return ok != 0;
+}
+
+// dst = src made finite and held within the limit; dst may be src.
+void AdmitChannel(float* dst, const float* src, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        const float x = src[i];
+        dst[i] = std::isfinite(x) ? std::min(std::max(x, -kVavoInputLimit), kVavoInputLimit) : 0.0f;
+    }
 }
 } // namespace
 
@@ -128,6 +150,7 @@ void VavoRe::ResetState()
 {
     ResetWetState();
     MxDuckDelayReset(bypassDelay);
+    ditherRestartPending = false;
 }
 
 void VavoRe::SetCrossfadeLen(uint64_t len)
@@ -181,16 +204,7 @@ void VavoRe::OnSetInterpLen(unsigned long len)
 
 void VavoRe::FeedBypassDelay(float** in, unsigned long n)
 {
-    float* ip[kVavoMaxChans];
-    const unsigned long room = static_cast<unsigned long>(scratchLen);
-    for (unsigned long done = 0; done < n;)
-    {
-        const unsigned long chunk = Smaller(room, n - done);
-        for (int ch = 0; ch < numChans; ++ch)
-            ip[ch] = in[ch] + done;
-        MxDuckDelayProc(bypassDelay, ip, bufB, chunk);
-        done += chunk;
-    }
+    MxDuckDelayFeed(bypassDelay, in, n);
 }
 
 // The limiter is idle while the effect is off. Before switching on, it is
@@ -220,48 +234,102 @@ void VavoRe::PrimeLimiter()
 
 //==============================================================================
 
+// The input is admitted into out, and every stage after works in place there.
+void VavoRe::Admit(float** in, float** out, unsigned long n)
+{
+    for (int ch = 0; ch < numChans; ++ch)
+    {
+        if (!Admissible(in[ch], n))
+            AdmitChannel(out[ch], in[ch], n);
+        else if (in[ch] != out[ch])
+            f_copy(out[ch], in[ch], n);
+    }
+    if (jumpPending)
+        TakeTimelineJump();
+}
+
 void VavoRe::ProcessNoInterp(float** in, float** out, unsigned long n)
 {
+    Admit(in, out, n);
     if (effectOn == 0)
     {
-        MxDuckDelayProc(bypassDelay, in, out, n);
+        MxDuckDelayProc(bypassDelay, out, out, n);
         return;
     }
-    PeakDetectProc(inMeter, in, n);
-    FeedBypassDelay(in, n);
+    PeakDetectProc(inMeter, out, n);
+    FeedBypassDelay(out, n);
     if (limiterOn)
-    {
-        BlPeakLimitProcess(limiter, in, out, n);
-    }
+        BlPeakLimitProcess(limiter, out, out, n);
+    if (ditherRestartPending)
+        Dither(out, n);
     else
-    {
-        for (int ch = 0; ch < numChans; ++ch)
-            if (in[ch] != out[ch])
-                f_copy(out[ch], in[ch], n);
-    }
-    MaxiDitherProcess(dither, out, n);
+        MaxiDitherProcess(dither, out, n);
     PeakDetectProc(outMeter, out, n);
 }
 
 void VavoRe::ProcessInterp(float** in, float** out, unsigned long n)
 {
-    PeakDetectProc(inMeter, in, n);
-    float* ip[kVavoMaxChans];
+    Admit(in, out, n);
+    PeakDetectProc(inMeter, out, n);
     float* op[kVavoMaxChans];
     const unsigned long room = static_cast<unsigned long>(scratchLen);
     for (unsigned long done = 0; done < n;)
     {
         const unsigned long chunk = Smaller(room, n - done);
         for (int ch = 0; ch < numChans; ++ch)
-        {
-            ip[ch] = in[ch] + done;
             op[ch] = out[ch] + done;
-        }
-        CrossfadeChunk(ip, op, chunk);
+        CrossfadeChunk(op, op, chunk);
         done += chunk;
     }
     PeakDetectProc(outMeter, out, n);
 }
+
+//==============================================================================
+// Transport jumps
+
+void VavoRe::OnTimelineJump(int64_t samplePos)
+{
+    jumpPending = true;
+    jumpPos = samplePos;
+}
+
+// Taken after the block's parameter hand-over and the switching tasks due at
+// its start: a make-up change handed over with the jump then applies at once
+// rather than ramping from a value left by an earlier playback, and a limiter
+// primed by a switch on plays its priming out as tail. A running crossfade
+// goes on: the tail keeps the audio in the limiter's delay playing through it,
+// so the jump adds no discontinuity of its own, and the bypass delay, a plain
+// delay, is left alone for the same reason. The dither's noise and error
+// feedback restart only where the new position's audio reaches the dither,
+// the limiter's latency later: the feedback carries every error into the
+// next ones, so a restart any earlier would let the tail decide the rest.
+void VavoRe::TakeTimelineJump()
+{
+    jumpPending = false;
+    BlPeakLimitRelocate(limiter, jumpPos);
+    ditherRestartPending = true;
+    ditherRestartAt =
+        sampleCount + (limiterOn ? static_cast<uint64_t>(LimiterLatency(GetSampRate())) : 0);
+}
+
+void VavoRe::Dither(float** out, unsigned long n)
+{
+    const uint64_t left = ditherRestartAt > sampleCount ? ditherRestartAt - sampleCount : 0;
+    if (left >= n)
+    {
+        MaxiDitherProcess(dither, out, n);
+        return;
+    }
+    float* rest[kVavoMaxChans];
+    for (int ch = 0; ch < numChans; ++ch)
+        rest[ch] = out[ch] + left;
+    MaxiDitherProcess(dither, out, static_cast<unsigned long>(left));
+    MaxiDitherReset(dither);
+    ditherRestartPending = false;
+    MaxiDitherProcess(dither, rest, n - static_cast<unsigned long>(left));
+}
+
+//==============================================================================
 
 // A = the wet side, B = the limiter-bypass side and then the dry side.
 void VavoRe::CrossfadeChunk(float** in, float** out, unsigned long n)

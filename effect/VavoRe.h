@@ -20,8 +20,19 @@ struct PeakDetect;
 // off neither drops out nor jumps in time, and the host's latency compensation
 // stays right throughout. Its length follows "Limiter Enable" as the audio
 // thread commits it, so it always matches the path it crossfades with.
+//
+// Whatever the host feeds in, every path works on finite samples: where the
+// input enters, a sample that is not a number or is infinite counts as
+// silence, and a finite one beyond kVavoInputLimit is held there (the
+// limiter then limits it like any other). When the host's transport starts
+// or jumps, the limiter and the dither start afresh from that timeline
+// position, so that a programme renders the same whenever it is played.
 
 constexpr int kVavoNumParams = 10;
+// 2^40, 240 dB above full scale: far beyond any real signal, yet small enough
+// that the largest make-up gain cannot take a sample's square past the float
+// range.
+constexpr float kVavoInputLimit = 1099511627776.0f;
 // Room of the crossfade buffer arrays; the framework gives at most kFxMaxChans.
 constexpr int kVavoMaxChans = 8;
 
@@ -60,6 +71,9 @@ public:
     void OnSetInterpLen(unsigned long len) override;
     void ProcessInterp(float** in, float** out, unsigned long n) override;
     void ProcessNoInterp(float** in, float** out, unsigned long n) override;
+    // Taken at the first sample of the block, once the parameter values and
+    // the switching tasks due there have been applied (see TakeTimelineJump).
+    void OnTimelineJump(int64_t samplePos) override;
 
     //==========================================================================
     // Parameter callbacks, bound by the container (audio thread, or at once
@@ -104,6 +118,9 @@ private:
     // Limiter, dither and meters; the bypass delay keeps the dry path.
     void ResetWetState();
     void SetCrossfadeLen(uint64_t len);
+    void Admit(float** in, float** out, unsigned long n);
+    void TakeTimelineJump();
+    void Dither(float** out, unsigned long n);
     void FeedBypassDelay(float** in, unsigned long n);
     void PrimeLimiter();
     void CrossfadeChunk(float** in, float** out, unsigned long n);
@@ -119,6 +136,13 @@ private:
     // it fades after the limiter, so that the limited side plays in step with
     // the bypass delay instead of fading in a latency late.
     int32_t enableSwitching = 0;
+    // A timeline jump waits for the block's first sample.
+    bool jumpPending = false;
+    int64_t jumpPos = 0;
+    // After a jump the dither restarts when the new position's audio reaches
+    // it, at this sample count.
+    bool ditherRestartPending = false;
+    uint64_t ditherRestartAt = 0;
     BlPeakLimit* limiter = nullptr;
     MaxiDither* dither = nullptr;
     Gain* dryGain = nullptr;

@@ -7,9 +7,16 @@
 #include "fx/KofxContext.h"
 #include "log/KoLog.h"
 
+#include <cstdio>
+
 namespace
 {
-const char* WrapperName(juce::AudioProcessor::WrapperType w)
+// How often the message thread looks for latency-parameter writes parked by
+// the render thread.
+constexpr int kParkedLatencyPollMs = 30;
+} // namespace
+
+const char* KoWrapperName(juce::AudioProcessor::WrapperType w)
 {
     switch (w)
     {
@@ -30,10 +37,14 @@ const char* WrapperName(juce::AudioProcessor::WrapperType w)
     }
 }
 
-// How often the message thread looks for latency-parameter writes parked by
-// the render thread.
-constexpr int kParkedLatencyPollMs = 30;
-} // namespace
+juce::String KoProductVersionLine(const char* name, int32_t productVersion,
+                                  juce::AudioProcessor::WrapperType w)
+{
+    char line[128];
+    std::snprintf(line, sizeof(line), "%s v%.02f %s %s %s", name != nullptr ? name : "",
+                  productVersion / 100.0, KoWrapperName(w), "64-bit", "x86");
+    return juce::String::fromUTF8(line);
+}
 
 KoProcessor::KoProcessor(const BusesProperties& buses, KoProcessorConfig* c)
     : juce::AudioProcessor(buses), config(c)
@@ -109,10 +120,9 @@ void KoProcessor::logStartLines()
 {
     if (gKoLogLevel < 3)
         return;
-    char product[128];
-    std::snprintf(product, sizeof(product), "%s v%.02f %s %s %s", gKoPluginDef.name,
-                  gKoPluginDef.productVersion / 100.0, WrapperName(wrapperType), "64-bit", "x86");
-    KoLog3("KoProcessor", "product: %s, platform %s, host %s", product, "Linux",
+    const juce::String product =
+        KoProductVersionLine(gKoPluginDef.name, gKoPluginDef.productVersion, wrapperType);
+    KoLog3("KoProcessor", "product: %s, platform %s, host %s", product.toRawUTF8(), "Linux",
            juce::PluginHostType().getHostDescription());
 #ifdef NDEBUG
     const char* buildConfig = "Release 64-bit";
@@ -323,8 +333,14 @@ void KoProcessor::onSetValueNotifyHost(KoParameter* p)
             editListener->EndEdit();
         }
     }
+    reportBypassOf(p);
+}
+
+void KoProcessor::reportBypassOf(KoParameter* p)
+{
     const int enable = gKoPluginDef.enableParamIndex;
-    if (enable >= 0 && p->getParameterIndex() == enable && bypass != nullptr && p != bypass.get())
+    if (enable >= 0 && p != nullptr && p->getParameterIndex() == enable && bypass != nullptr &&
+        p != bypass.get())
     {
         const float b = p->getValue() == 0.0f ? 1.0f : 0.0f;
         bypass->setValue(b);

@@ -72,6 +72,10 @@ public:
     virtual void onSetParamValue(KoParameter* p);
     // Tells the edit listener and, for "Enable", the host's bypass switch.
     virtual void onSetValueNotifyHost(KoParameter* p);
+    // After a change of "Enable" through p: the host's bypass switch is told
+    // too, as hosts follow bypass through it alone. Nothing for any other
+    // parameter.
+    void reportBypassOf(KoParameter* p);
     virtual juce::String getParamName(int i);
     virtual juce::String getParamText(int i);
     // Called on every new context before it is filled from the layout.
@@ -86,6 +90,11 @@ public:
     void reportRestoredValues();
     // The editor scale choices in percent.
     virtual juce::Array<int> getInterfaceScalePctArray();
+    // The modal "Preferences" window over the preferences file (the logging
+    // row only with showLogging); true when OK wrote the settings, after
+    // which the caller lets the editor apply them (onPreferencesUpdated).
+    // Message thread. Its body lives with the editor's dialogs.
+    virtual bool runPreferencesDialog(bool showLogging);
 
     // Host change gestures for the parameters listed in gestureList (filled
     // by the caller beforehand), bracketing the edit listener's edit.
@@ -165,6 +174,15 @@ private:
     friend class KoHostCallScope;
     friend bool KoIsMessageThread(const KoProcessor& owner);
 };
+
+// The short name of a plug-in format, "unknown" for one this product is not
+// built as.
+const char* KoWrapperName(juce::AudioProcessor::WrapperType w);
+// "Brimline 6 v6.17 VST3 64-bit x86": name, version in hundredths printed
+// with two decimals, the format's short name, word size and processor family.
+// The log's start lines and the About window show it.
+juce::String KoProductVersionLine(const char* name, int32_t productVersion,
+                                  juce::AudioProcessor::WrapperType w);
 
 // Lowest sample rate prepared: below it the effect's 1 ms crossfade and its
 // 1.5 ms limiter block would hold no sample.

@@ -17,6 +17,19 @@ juce::AudioChannelSet MainBus(const juce::Array<juce::AudioChannelSet>& buses)
 {
     return buses.isEmpty() ? juce::AudioChannelSet() : buses.getReference(0);
 }
+
+// Hands the container where this block lies on the host's timeline, when the
+// host says: a transport start or jump then restarts the effect there, so
+// that renders of one programme agree. Reading the play head allocates
+// nothing.
+void FollowPlayHead(KofxC& kofx, juce::AudioPlayHead* head)
+{
+    if (head == nullptr)
+        return;
+    if (const auto info = head->getPosition())
+        if (const auto samples = info->getTimeInSamples())
+            kofx.FollowTimeline(info->getIsPlaying(), *samples);
+}
 } // namespace
 
 bool KoProcessor::isBusesLayoutSupported(const BusesLayout& layout) const
@@ -202,6 +215,7 @@ void KoProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     // The container's interface predates const channel arrays; it only
     // writes the samples.
     auto** channels = const_cast<float**>(buffer.getArrayOfWritePointers());
+    FollowPlayHead(*kofx, getPlayHead());
     kofx->Process(channels, channels, (unsigned long)numSamples);
 }
 

@@ -5,10 +5,11 @@
 # Arguments go to that host (see README), e.g.
 #   ./scripts/main.sh --format lv2 --in song.wav --out song-limited.wav --set Threshold=-12
 # Without arguments it runs the built-in loud test signal through the
-# installed VST3 and then the installed LV2.
+# installed VST3 and then the installed LV2, then prints the speed table of
+# the whole plug-in (bench/HostedPluginBench.cpp).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-"$BRIMLINE_ROOT/scripts/setup.sh"
+BRIMLINE_YARDSTICK=1 "$BRIMLINE_ROOT/scripts/setup.sh"
 
 configure_tree build -DCMAKE_BUILD_TYPE=Release
 build_tree build
@@ -24,4 +25,6 @@ else
         echo "main: the installed $format plug-in at work"
         "$host" --format "$format" --out "$BRIMLINE_ROOT/build/brimline-out-$format.wav"
     done
+    echo "main: the speed of the audio path, the built VST3 through JUCE's hosting"
+    "$BRIMLINE_ROOT/build/bench/bench_HostedPlugin" --table-only
 fi

@@ -12,6 +12,13 @@ BRIMLINE_PACKAGES=(
     xvfb xauth x11-utils fonts-dejavu-core
 )
 
+# The main command's speed table measures the plug-in against a free
+# look-ahead limiter, x42-dpl: only that command asks for it (the tests and CI
+# never need a third-party plug-in).
+if [ "${BRIMLINE_YARDSTICK:-0}" = 1 ]; then
+    BRIMLINE_PACKAGES+=(x42-plugins)
+fi
+
 missing=()
 for pkg in "${BRIMLINE_PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then

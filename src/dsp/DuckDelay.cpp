@@ -5,6 +5,8 @@
 #include "util/ArrayLib.h"
 #include "util/LibAlloc.h"
 
+#include <cstring>
+
 namespace
 {
 uint64_t Min(uint64_t a, uint64_t b)
@@ -57,6 +59,32 @@ void FadeIn(DuckDelay* d, const float* in, float* out, uint64_t n)
     }
 }
 
+// The ring in at most two runs, where it wraps.
+void RingWrite(DuckDelay* d, const float* in, uint64_t n)
+{
+    const uint64_t len = static_cast<uint64_t>(d->bufLen);
+    if (n > len)
+    {
+        // Only the last ring's worth survives.
+        d->writeIdx = (d->writeIdx + (n - len)) & static_cast<uint64_t>(d->mask);
+        in += n - len;
+        n = len;
+    }
+    const uint64_t first = Min(n, len - d->writeIdx);
+    std::memcpy(d->buf + d->writeIdx, in, first * sizeof(float));
+    std::memcpy(d->buf, in + first, (n - first) * sizeof(float));
+    d->writeIdx = (d->writeIdx + n) & static_cast<uint64_t>(d->mask);
+}
+
+void RingRead(DuckDelay* d, float* out, uint64_t n)
+{
+    const uint64_t len = static_cast<uint64_t>(d->bufLen);
+    const uint64_t first = Min(n, len - d->readIdx);
+    std::memcpy(out, d->buf + d->readIdx, first * sizeof(float));
+    std::memcpy(out + first, d->buf, (n - first) * sizeof(float));
+    d->readIdx = (d->readIdx + n) & static_cast<uint64_t>(d->mask);
+}
+
 void Steady(DuckDelay* d, const float* in, float* out, uint64_t n)
 {
     if (d->delay == 0)
@@ -65,14 +93,18 @@ void Steady(DuckDelay* d, const float* in, float* out, uint64_t n)
             f_copy(out, in, n);
         return;
     }
-    const uint64_t mask = static_cast<uint64_t>(d->mask);
-    for (uint64_t i = 0; i < n; ++i)
+    // Runs of at most the delay, so that what a run reads was written before
+    // it (in == out works as it does sample by sample), and at most the ring
+    // less the delay, so that a run's writes never reach what it still reads.
+    const uint64_t most = Min(d->delay, static_cast<uint64_t>(d->bufLen) - d->delay);
+    while (n != 0)
     {
-        // Written before it is read, so that in == out works sample by sample.
-        d->buf[d->writeIdx] = in[i];
-        out[i] = d->buf[d->readIdx];
-        d->writeIdx = (d->writeIdx + 1) & mask;
-        d->readIdx = (d->readIdx + 1) & mask;
+        const uint64_t run = Min(n, most);
+        RingWrite(d, in, run);
+        RingRead(d, out, run);
+        in += run;
+        out += run;
+        n -= run;
     }
 }
 } // namespace
@@ -223,6 +255,28 @@ void DuckDelayProc(DuckDelay* d, float* in, float* out, uint64_t n) noexcept
     Steady(d, in + done, out + done, n - done);
 }
 
+void DuckDelayFeed(DuckDelay* d, float* in, uint64_t n) noexcept
+{
+    DuckDelayDoParamUpdates(d);
+    if (d->duckRemaining == 0)
+    {
+        // Steady: the delayed output would only be thrown away.
+        if (d->delay != 0)
+        {
+            RingWrite(d, in, n);
+            d->readIdx = (d->readIdx + n) & static_cast<uint64_t>(d->mask);
+        }
+        return;
+    }
+    float scratch[64];
+    for (uint64_t done = 0; done < n;)
+    {
+        const uint64_t run = Min(n - done, sizeof scratch / sizeof scratch[0]);
+        DuckDelayProc(d, in + done, scratch, run);
+        done += run;
+    }
+}
+
 int DuckDelayIsDelayed(DuckDelay* d)
 {
     return d->duckRemaining != 0 || d->delay != 0;
@@ -315,6 +369,12 @@ void MxDuckDelayProc(MxDuckDelay* m, float** in, float** out, uint64_t n) noexce
 {
     for (int c = 0; c < m->numChans; ++c)
         DuckDelayProc(m->chans[c], in[c], out[c], n);
+}
+
+void MxDuckDelayFeed(MxDuckDelay* m, float** in, uint64_t n) noexcept
+{
+    for (int c = 0; c < m->numChans; ++c)
+        DuckDelayFeed(m->chans[c], in[c], n);
 }
 
 int MxDuckDelayIsDelayed(MxDuckDelay* m)

@@ -64,6 +64,9 @@ void DuckDelayProc(DuckDelay* d, float* in, float* out, uint64_t n) noexcept;
 // The fade-out taps of a change over n samples; the caller counts them down.
 void DuckDelayProcFadeOutTap(DuckDelay* d, float* in, float* out, uint64_t n) noexcept;
 // 1 while a change runs or the delay is not 0.
+// Takes n samples in as DuckDelayProc would, for a caller that does not want
+// the delayed output: the line ends exactly as after DuckDelayProc.
+void DuckDelayFeed(DuckDelay* d, float* in, uint64_t n) noexcept;
 int DuckDelayIsDelayed(DuckDelay* d);
 // Copies n of the samples the line will play next, from `start` samples ahead
 // (start + n at most its delay), into dst, so that a path taking over from the
@@ -84,5 +87,7 @@ void MxDuckDelaySetDelay(MxDuckDelay* m, int delay, int duck);
 void MxDuckDelaySetInterp(MxDuckDelay* m, uint64_t n);
 // DuckDelayProc on every line with its channel's buffers.
 void MxDuckDelayProc(MxDuckDelay* m, float** in, float** out, uint64_t n) noexcept;
+// DuckDelayFeed on every line.
+void MxDuckDelayFeed(MxDuckDelay* m, float** in, uint64_t n) noexcept;
 // Whether the lines are delayed (they all change together); 0 with no line.
 int MxDuckDelayIsDelayed(MxDuckDelay* m);

@@ -2,7 +2,9 @@
 
 #include "util/LibAlloc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 static_assert(std::atomic<float>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free,
@@ -20,15 +22,33 @@ void RaisePeak(std::atomic<float>& peak, float v)
     }
 }
 
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+
 // Largest magnitude of one channel's block, flushing the tiny samples that
 // would turn into denormals further down the chain. No float lies in
 // [1e-10, 1e-10f), so comparing in float matches comparing the widened sample
-// with 1e-10 in double.
+// with 1e-10 in double. One pass, four samples at a time, without branches:
+// every sample is written back, the tiny ones as 0.
 float MeasureAndClean(float* x, uint64_t n)
 {
     constexpr float kTiny = 1e-10f;
-    float top = 0.0f;
-    for (uint64_t i = 0; i < n; ++i)
+    const F4 tiny = {kTiny, kTiny, kTiny, kTiny};
+    F4 tops = {};
+    uint64_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        F4 v;
+        std::memcpy(&v, x + i, sizeof v);
+        const F4 a = (F4)((I4)v & 0x7fffffff);
+        const I4 keep = ~(a < tiny); // a NaN is kept, and never wins below
+        v = (F4)((I4)v & keep);
+        std::memcpy(x + i, &v, sizeof v);
+        const F4 kept = (F4)((I4)a & keep);
+        tops = kept > tops ? kept : tops;
+    }
+    float top = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
+    for (; i < n; ++i)
     {
         float a = std::fabs(x[i]);
         if (a < kTiny)
@@ -36,7 +56,6 @@ float MeasureAndClean(float* x, uint64_t n)
             x[i] = 0.0f;
             a = 0.0f;
         }
-        // A NaN sample fails the comparison and changes nothing.
         top = a > top ? a : top;
     }
     return top;

@@ -43,6 +43,11 @@ public:
     // While false, values handed over from other threads stay pending.
     virtual bool IsReadyForUpdates() { return true; }
     virtual void GetOutputVU(float* left, float* right) {}
+    // Render thread, just before Process: the host's transport started, or
+    // its position jumped, and the next block begins at samplePos on its
+    // timeline. An effect whose output depends on where its signal state
+    // began restarts it from there.
+    virtual void OnTimelineJump(int64_t samplePos) {}
 
     //==========================================================================
     // Audio thread: one block, pending parameter values applied first.

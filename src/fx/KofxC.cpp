@@ -88,6 +88,7 @@ void KofxC::DeleteEffect()
     }
     delete fx;
     fx = nullptr;
+    timelinePlaying = false;
     delete context;
     context = nullptr;
 }
@@ -96,6 +97,7 @@ void KofxC::Process(float** in, float** out, unsigned long n)
 {
     KoScopedNoDenorms noDenorms;
     const uint64_t t0 = KoHighResGetTime();
+    timelineNext += n;
     if (fx == nullptr || context == nullptr)
         return;
     fx->Process(in, out, n);
@@ -122,6 +124,17 @@ void KofxC::Reset()
         KoLog3("KofxC", "Reset()");
     if (fx)
         fx->Reset();
+    // The effect starts afresh: the next block the host plays is a start.
+    timelinePlaying = false;
+}
+
+void KofxC::FollowTimeline(bool playing, int64_t samplePos)
+{
+    const uint64_t pos = static_cast<uint64_t>(samplePos);
+    if (playing && fx != nullptr && (!timelinePlaying || pos != timelineNext))
+        fx->OnTimelineJump(samplePos);
+    timelinePlaying = playing;
+    timelineNext = pos;
 }
 
 int KofxC::GetNumParam()

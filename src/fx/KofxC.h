@@ -4,6 +4,8 @@
 #include "log/KoHighResTimer.h"
 #include "log/MathStats.h"
 
+#include <cstdint>
+
 class Fx;
 class KofxContext;
 
@@ -39,6 +41,12 @@ public:
     // Render thread: one block, in place or not; nothing without an effect.
     virtual void Process(float** in, float** out, unsigned long n);
     virtual void Reset();
+    // Render thread, before Process, for a block whose timeline position the
+    // host reports: samplePos is where the block begins. When the transport
+    // has just started, or the position is not where the blocks since the
+    // last report lead, the effect hears of the jump; continuous playback,
+    // a stopped transport and blocks without a report change nothing.
+    void FollowTimeline(bool playing, int64_t samplePos);
 
     //==========================================================================
     virtual int GetNumParam();
@@ -67,4 +75,9 @@ protected:
     TimerStats timerStats;
     MathStats blockLenStats;
     int numOver = 0;
+    // The transport was playing at the last report, and where the blocks
+    // processed since lead on the timeline (wrapping, as the host's count
+    // may start anywhere).
+    bool timelinePlaying = false;
+    uint64_t timelineNext = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -351,6 +352,196 @@ TEST(BlPeakLimitReset, EmptiesTheDelayAndReturnsToUnityGain)
     for (const auto& ch : out)
         for (uint64_t t = 0; t < ch.size(); ++t)
             ASSERT_EQ(ch[t], t < 2 * n ? 0.0f : 0.1f * 0.9885531f) << t;
+}
+
+namespace
+{
+// A stereo stretch of loud noise with peaks of 8 whose last block is only
+// partly written, with a peak in that part: the state a reset must forget.
+Chans LoudHistory(uint64_t blockLen, uint64_t seed)
+{
+    const size_t len = 9 * blockLen + blockLen / 2;
+    Chans h = Silence(2, len);
+    TestRandom rnd(seed);
+    for (auto& ch : h)
+        for (float& x : ch)
+            x = (float)rnd.Range(-2.0, 2.0);
+    h[0][len / 3] = 8.0f;
+    h[1][len - 3] = -8.0f;
+    return h;
+}
+
+// A steady quiet tone, then a burst above the ceiling, then the tone again.
+Chans Programme(uint64_t blockLen)
+{
+    const size_t len = 60 * blockLen;
+    Chans p = Silence(2, len);
+    for (int ch = 0; ch < 2; ++ch)
+        for (size_t i = 0; i < len; ++i)
+        {
+            const double amp = i >= 20 * blockLen && i < 23 * blockLen ? 3.0 : 0.1;
+            p[ch][i] = (float)(amp * std::sin(0.05 * (double)i + ch));
+        }
+    return p;
+}
+} // namespace
+
+// A reset part-way through a block of loud audio, then quiet audio: the
+// limiter must not attack for the peaks it threw away. It sounds exactly as a
+// new limiter with the same settings that was reset before its first block,
+// with manual and with automatic release.
+TEST(BlPeakLimitReset, ForgetsEverythingTheDiscardedAudioDecided)
+{
+    for (bool autoRelease : {false, true})
+    {
+        SCOPED_TRACE(autoRelease);
+        LimiterPtr used = MakeLimiter(48000, 2);
+        LimiterPtr fresh = MakeLimiter(48000, 2);
+        for (BlPeakLimit* lim : {used.get(), fresh.get()})
+        {
+            BlPeakLimitSetThresh(lim, -6.0f, false);
+            BlPeakLimitSetRelease(lim, 300.0f);
+            BlPeakLimitSetAutoRelease(lim, autoRelease);
+        }
+        const uint64_t n = used->blockLen;
+        RunLimiter(used.get(), LoudHistory(n, 7), FixedCalls(64));
+        ASSERT_NE(used->blockPos, n);
+        BlPeakLimitReset(used.get());
+        BlPeakLimitReset(fresh.get());
+
+        const Chans in = Programme(n);
+        const Chans out = RunLimiter(used.get(), in, FixedCalls(64));
+        EXPECT_EQ(out, RunLimiter(fresh.get(), in, FixedCalls(64)));
+        // The quiet tone before the burst leaves at the make-up gain alone.
+        const double makeup = used->makeup;
+        for (int ch = 0; ch < 2; ++ch)
+            for (uint64_t t = 2 * n; t < 20 * n; ++t)
+                ASSERT_NEAR(out[ch][t], makeup * in[ch][t - 2 * n],
+                            std::fabs(in[ch][t - 2 * n]) * makeup * 0.0058)
+                    << ch << " " << t;
+    }
+}
+
+//==============================================================================
+// Timeline jumps
+
+namespace
+{
+// Runs the signal through after relocating to pos.
+Chans RunFrom(BlPeakLimit* lim, int64_t pos, const Chans& in)
+{
+    BlPeakLimitRelocate(lim, pos);
+    return RunLimiter(lim, in, FixedCalls(64));
+}
+
+Chans Tail(const Chans& c, size_t from)
+{
+    Chans t = c;
+    for (auto& ch : t)
+        ch.erase(ch.begin(), ch.begin() + (long)from);
+    return t;
+}
+} // namespace
+
+// Whatever played before, the same programme from the same timeline position
+// gives the same output once the delay has passed; and silence before the
+// programme does not move the block grid: the grid is the timeline's.
+TEST(BlPeakLimitRelocate, TheSameProgrammeAtTheSamePositionGivesTheSameOutput)
+{
+    for (int64_t pos : {int64_t{0}, int64_t{5}, int64_t{77}, int64_t{-7}, int64_t{1000000000003}})
+    {
+        SCOPED_TRACE(pos);
+        LimiterPtr a = MakeLimiter(48000, 2);
+        LimiterPtr b = MakeLimiter(48000, 2);
+        LimiterPtr c = MakeLimiter(48000, 2);
+        const uint64_t n = a->blockLen;
+        for (BlPeakLimit* lim : {a.get(), b.get(), c.get()})
+            BlPeakLimitSetAutoRelease(lim, true);
+        RunLimiter(a.get(), LoudHistory(n, 1), FixedCalls(64));
+        RunLimiter(b.get(), Tail(LoudHistory(n, 2), 3 * n + 17), FixedCalls(100));
+        RunLimiter(c.get(), LoudHistory(n, 3), FixedCalls(64));
+
+        const Chans in = Programme(n);
+        const Chans outA = RunFrom(a.get(), pos, in);
+        const Chans outB = RunFrom(b.get(), pos, in);
+        // c starts 2N + 5 samples earlier, with silence.
+        Chans early = Silence(2, 2 * n + 5);
+        for (int ch = 0; ch < 2; ++ch)
+            early[ch].insert(early[ch].end(), in[ch].begin(), in[ch].end());
+        const Chans outC = Tail(RunFrom(c.get(), pos - (int64_t)(2 * n + 5), early), 2 * n + 5);
+        EXPECT_EQ(Tail(outA, 2 * n), Tail(outB, 2 * n));
+        EXPECT_EQ(Tail(outA, 2 * n), Tail(outC, 2 * n));
+    }
+}
+
+// What is in the delay at a jump still plays, limited as it would have been
+// had silence followed, and the new audio follows it exactly the delay later.
+TEST(BlPeakLimitRelocate, TheDelayPlaysOutBeforeTheNewAudio)
+{
+    LimiterPtr jumped = MakeLimiter(44100, 2);
+    LimiterPtr kept = MakeLimiter(44100, 2);
+    const uint64_t n = jumped->blockLen;
+    const Chans history = LoudHistory(n, 4);
+    RunLimiter(jumped.get(), history, FixedCalls(64));
+    RunLimiter(kept.get(), history, FixedCalls(64));
+
+    Chans in = Silence(2, 4 * n);
+    for (auto& ch : in)
+        ch[0] = 0.25f;
+    const Chans out = RunFrom(jumped.get(), 12345, in);
+    const Chans playedOut = RunLimiter(kept.get(), Silence(2, 2 * n), FixedCalls(64));
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (uint64_t t = 0; t < 2 * n; ++t)
+            ASSERT_EQ(out[ch][t], playedOut[ch][t]) << t;
+        EXPECT_FLOAT_EQ(out[ch][2 * n], 0.25f * 0.9885531f);
+    }
+}
+
+// Jumps at any moment, some closer together than the delay, some at the
+// position playback had reached anyway: a quiet signal comes out whole and
+// in step, and a loud one never above the ceiling.
+TEST(BlPeakLimitRelocate, JumpsLoseNothingAndKeepTheCeiling)
+{
+    for (double amp : {0.3, 6.0})
+    {
+        SCOPED_TRACE(amp);
+        LimiterPtr lim = MakeLimiter(96000, 2);
+        const uint64_t n = lim->blockLen;
+        Chans in = Silence(2, 40 * n);
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < in[ch].size(); ++i)
+                in[ch][i] = (float)(amp * std::sin(0.01 * (double)i + ch) *
+                                    (1.0 + 0.5 * std::sin(0.0007 * (double)i)));
+        const uint64_t jumps[] = {3 * n + 1, 4 * n, 4 * n + 9, 5 * n + 2, 11 * n + 7, 11 * n + 8};
+        Chans out = Silence(2, in[0].size());
+        uint64_t done = 0;
+        int64_t pos = -400;
+        for (uint64_t at : jumps)
+        {
+            Chans part = Silence(2, at - done);
+            for (int ch = 0; ch < 2; ++ch)
+                std::copy(in[ch].begin() + (long)done, in[ch].begin() + (long)at, part[ch].begin());
+            part = RunLimiter(lim.get(), part, FixedCalls(37));
+            for (int ch = 0; ch < 2; ++ch)
+                std::copy(part[ch].begin(), part[ch].end(), out[ch].begin() + (long)done);
+            pos += (int64_t)(at - done) + (at % 2 ? 1000 : 0);
+            BlPeakLimitRelocate(lim.get(), pos);
+            done = at;
+        }
+        const Chans rest = RunLimiter(lim.get(), Tail(in, done), FixedCalls(37));
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy(rest[ch].begin(), rest[ch].end(), out[ch].begin() + (long)done);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t t = 2 * n; t < out[ch].size(); ++t)
+            {
+                if (amp < 1.0)
+                    ASSERT_FLOAT_EQ(out[ch][t], in[ch][t - 2 * n] * lim->makeup) << t;
+                else
+                    ASSERT_LE(std::fabs(out[ch][t]), lim->ceiling) << t;
+            }
+    }
 }
 
 //==============================================================================

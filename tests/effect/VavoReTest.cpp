@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -397,4 +398,238 @@ TEST(VavoRe, MonoPeakReadingIsTheSameOnBothSides)
     EXPECT_TRUE(fx.GetPeakVU(fx.GetInputMeter(), &l, &r));
     EXPECT_NEAR(l, -6.0206f, 1e-3);
     EXPECT_EQ(l, r);
+}
+
+//==============================================================================
+// Interruptions forget the audio they discard
+
+namespace
+{
+// Every sample of [from, to) is the input `delay` samples earlier times gain,
+// within dB decibels.
+void ExpectLevel(const Chans& y, const Chans& x, size_t delay, double gain, double dB, size_t from,
+                 size_t to)
+{
+    const double tol = std::pow(10.0, dB / 20.0) - 1.0;
+    for (size_t ch = 0; ch < y.size(); ++ch)
+        for (size_t t = std::max(from, delay); t < to && t < y[ch].size(); ++t)
+        {
+            const double ref = gain * x[ch][t - delay];
+            if (std::fabs(y[ch][t] - ref) > tol * std::fabs(ref) + 1e-9)
+            {
+                ADD_FAILURE() << "channel " << ch << " sample " << t << ": " << y[ch][t]
+                              << " against " << ref;
+                return;
+            }
+        }
+}
+
+Chans LoudNoise(int chans, size_t len, uint64_t seed)
+{
+    Chans s = Silence(chans, len);
+    TestRandom rnd(seed);
+    for (auto& ch : s)
+        for (float& v : ch)
+            v = (float)rnd.Range(-3.0, 3.0);
+    return s;
+}
+} // namespace
+
+// Loud audio, then a reset or a switch off part-way through a limiter block,
+// then a quiet tone: once the tone comes through the limiter it leaves at the
+// make-up gain alone, with no attack for the loud audio thrown away.
+TEST(VavoReInterruptions, QuietAudioAfterwardsMeetsNoGainFromTheLoudAudioBefore)
+{
+    constexpr float kRate = 48000.0f;
+    constexpr size_t kSwitchBack = 1000;
+    const size_t fade = Crossfade(kRate);
+    const struct
+    {
+        const char* name;
+        int param; // -1: a reset of the container
+        size_t checkFrom;
+    } cases[] = {
+        {"reset", -1, 144},
+        {"Enable off and on", kVavoEnable, kSwitchBack + fade},
+        {"Limiter Enable off and on", kVavoLimitEnable, kSwitchBack + 144 + fade},
+    };
+    for (const auto& c : cases)
+        for (float autoRelease : {0.0f, 1.0f})
+        {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(autoRelease);
+            Effect e(kRate, 2);
+            e.Set(kVavoDitherEnable, 0.0f);
+            e.Set(kVavoAutoRelease, autoRelease);
+            // Ends 5 samples into a limiter block, so that the block is still
+            // unfinished when a switch's crossfade has run.
+            e.Run(LoudNoise(2, 725, 3), 100);
+            ASSERT_LT(e.fx()->GetLimiter()->gCur, 0.5f);
+            Switches sw;
+            if (c.param < 0)
+                e.kofx.Reset();
+            else
+                sw = {{0, {c.param, 0.0f}}, {kSwitchBack, {c.param, 1.0f}}};
+            const Chans x = Sine(2, kRate, kFreq, kAmp, 6000);
+            const Chans y = e.Run(x, 100, Apply(e, sw));
+            ExpectLevel(y, x, 144, e.Makeup(), 0.05, c.checkFrom, x[0].size());
+        }
+}
+
+//==============================================================================
+// Following the host's timeline
+
+// The same programme from the same timeline position renders the same once
+// the latency has passed, whatever the effect processed before and however
+// playback got there: a jump from elsewhere, a start after unreported audio,
+// a start after a stop. Auto release and dither on, as a master bus has them.
+TEST(VavoReTimeline, TheSameProgrammeFromTheSamePositionRendersTheSame)
+{
+    constexpr float kRate = 44100.0f;
+    constexpr int64_t kStart = 88200 + 17;
+    constexpr size_t kBlock = 256;
+    const Chans programme = LoudNoise(2, 20000, 11);
+    enum Before
+    {
+        kJumpFromElsewhere,
+        kUnreported,
+        kStopped
+    };
+    std::vector<Chans> renders;
+    for (Before before : {kJumpFromElsewhere, kUnreported, kStopped})
+    {
+        SCOPED_TRACE(before);
+        Effect e(kRate, 2);
+        e.Set(kVavoAutoRelease, 1.0f);
+        const Chans preRoll = LoudNoise(2, 1000 + 700 * (size_t)before, 20 + before);
+        int64_t pos = 5000;
+        e.Run(preRoll, 128,
+              [&](size_t)
+              {
+                  if (before != kUnreported)
+                      e.kofx.FollowTimeline(before == kJumpFromElsewhere, pos);
+                  pos += 128;
+              });
+        pos = kStart;
+        renders.push_back(e.Run(programme, kBlock,
+                                [&](size_t)
+                                {
+                                    e.kofx.FollowTimeline(true, pos);
+                                    pos += kBlock;
+                                }));
+    }
+    const size_t lat = (size_t)VavoRe::LimiterLatency(kRate);
+    for (size_t r = 1; r < renders.size(); ++r)
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t t = lat; t < programme[0].size(); ++t)
+                ASSERT_EQ(renders[r][ch][t], renders[0][ch][t]) << r << " " << ch << " " << t;
+}
+
+// A jump while playing keeps what the limiter still holds and joins the new
+// position's audio to it, the latency later, with no gap: a quiet tone that
+// jumps back to where it was comes out whole.
+TEST(VavoReTimeline, AJumpWhilePlayingLeavesNoGap)
+{
+    constexpr float kRate = 48000.0f;
+    Effect e(kRate, 2);
+    e.Set(kVavoDitherEnable, 0.0f);
+    const Chans x = Sine(2, kRate, kFreq, kAmp, 8000);
+    int64_t pos = 0;
+    const Chans y = e.Run(x, 100,
+                          [&](size_t at)
+                          {
+                              // The host loops back by a multiple of the tone's
+                              // period at 3000 and 3100.
+                              if (at == 3000 || at == 3100)
+                                  pos -= 48000;
+                              e.kofx.FollowTimeline(true, pos);
+                              pos += 100;
+                          });
+    ExpectLevel(y, x, 144, e.Makeup(), 0.001, 144, x[0].size());
+}
+
+//==============================================================================
+// Samples that are not numbers, and huge ones
+
+// Non-finite samples, single and a whole block, on every signal path and
+// through switches: every output sample is finite, the limited path keeps
+// its ceiling, and a non-finite sample counts as silence, so that the output
+// is what silence in its place would have given. A finite sample however
+// large is limited like any other, and the output recovers as the limiter
+// releases; where no limiter runs it passes, held at the input limit.
+TEST(VavoReBadSamples, OutputStaysFiniteAndRecovers)
+{
+    constexpr float kRate = 48000.0f;
+    constexpr size_t kAt = 11 * 256;
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const double ceiling = std::pow(10.0, -3.0 / 20.0);
+    const size_t fade = Crossfade(kRate);
+    const struct
+    {
+        const char* name;
+        Switches before;  // at position 0
+        Switches at;      // as the bad samples arrive
+        bool limitedOnly; // the limiter alone is heard throughout
+        bool releases;    // a huge sample reaches the limiter, which then releases
+    } paths[] = {
+        {"limited", {}, {}, true, true},
+        {"limiter off", {{0, {kVavoLimitEnable, 0.0f}}}, {}, false, false},
+        {"bypassed", {{0, {kVavoEnable, 0.0f}}}, {}, false, false},
+        {"switching off", {}, {{kAt, {kVavoEnable, 0.0f}}}, false, false},
+        {"switching the limiter on",
+         {{0, {kVavoLimitEnable, 0.0f}}},
+         {{kAt, {kVavoLimitEnable, 1.0f}}},
+         false,
+         true},
+    };
+    for (const auto& path : paths)
+        for (float bad : {nan, inf, -inf, kHuge, -kHuge})
+            for (size_t count : {size_t{1}, size_t{256}})
+            {
+                SCOPED_TRACE(path.name);
+                SCOPED_TRACE(bad);
+                SCOPED_TRACE(count);
+                // The clean render has silence in place of a non-finite
+                // stretch, and nothing in place of a huge one.
+                const Chans x = Sine(2, kRate, kFreq, kAmp, 48000);
+                Chans dirty = x;
+                Chans clean = x;
+                for (size_t i = kAt; i < kAt + count; ++i)
+                {
+                    dirty[i % 2][i] = bad;
+                    if (!std::isfinite(bad))
+                        clean[i % 2][i] = 0.0f;
+                }
+                std::vector<Chans> outs;
+                for (const Chans* in : {&dirty, &clean})
+                {
+                    Effect e(kRate, 2);
+                    e.Set(kVavoDitherEnable, 0.0f);
+                    Switches sw = path.before;
+                    sw.insert(path.at.begin(), path.at.end());
+                    outs.push_back(e.Run(*in, 256, Apply(e, sw)));
+                }
+                const Chans& y = outs[0];
+                for (const auto& ch : y)
+                    for (size_t t = 0; t < ch.size(); ++t)
+                    {
+                        ASSERT_TRUE(std::isfinite(ch[t])) << t;
+                        if (path.limitedOnly)
+                        {
+                            ASSERT_LE(std::fabs(ch[t]), ceiling) << t;
+                        }
+                    }
+                if (!std::isfinite(bad))
+                {
+                    EXPECT_EQ(y, outs[1]);
+                    continue;
+                }
+                // Back within 0.05 dB of the clean render once the huge
+                // stretch has passed and, where the limiter took it, the
+                // release (50 ms) has run its course.
+                const size_t from = kAt + count + 144 + 2 * fade + (path.releases ? 24000 : 0);
+                ExpectLevel(y, outs[1], 0, 1.0, 0.05, from, x[0].size());
+            }
 }

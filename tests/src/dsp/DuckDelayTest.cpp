@@ -231,3 +231,68 @@ TEST(MxDuckDelay, NoChannelTouchesNothing)
         MxDuckDelayDelete(m);
     }
 }
+
+// Every delay of a line, blocks of every size, in place and not: the output
+// is the input exactly delay samples late, as a sample-by-sample line gives.
+TEST(DuckDelay, SteadyDelayHoldsForEveryDelayAndBlockSize)
+{
+    for (uint64_t delay : {1u, 2u, 27u, 63u, 64u, 65u, 99u, 100u})
+        for (bool inPlace : {false, true})
+        {
+            DuckDelay* d = DuckDelayNew(100, delay);
+            const std::vector<float> in = Ramp(3000);
+            std::vector<float> out(in.size());
+            size_t at = 0;
+            for (size_t b = 0; at < in.size(); ++b)
+            {
+                const size_t n = std::min<size_t>(1 + (b * 37) % 300, in.size() - at);
+                if (inPlace)
+                {
+                    std::copy(in.begin() + long(at), in.begin() + long(at + n),
+                              out.begin() + long(at));
+                    DuckDelayProc(d, out.data() + at, out.data() + at, n);
+                }
+                else
+                {
+                    std::vector<float> src(in.begin() + long(at), in.begin() + long(at + n));
+                    DuckDelayProc(d, src.data(), out.data() + at, n);
+                }
+                at += n;
+            }
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(out[i], i < delay ? 0.0f : in[i - delay])
+                    << "delay " << delay << (inPlace ? " in place" : "") << " sample " << i;
+            DuckDelayDelete(d);
+        }
+}
+
+// A line only fed ends exactly where a line that also played its output
+// ends, in a steady stretch, across a ducked change and after it.
+TEST(DuckDelay, FeedLeavesTheLineAsProcDoes)
+{
+    DuckDelay* fed = DuckDelayNew(144, 0);
+    DuckDelay* played = DuckDelayNew(144, 0);
+    for (DuckDelay* d : {fed, played})
+        DuckDelaySetInterp(d, 48);
+    const std::vector<float> in = Ramp(5000);
+    std::vector<float> out(512);
+    size_t at = 0;
+    for (size_t b = 0; at < in.size(); ++b)
+    {
+        const size_t n = std::min<size_t>(1 + (b * 53) % 512, in.size() - at);
+        if (b == 3 || b == 9)
+            for (DuckDelay* d : {fed, played})
+                DuckDelayUpdateDelay(d, b == 3 ? 144 : 17);
+        std::vector<float> src(in.begin() + long(at), in.begin() + long(at + n));
+        DuckDelayFeed(fed, src.data(), n);
+        DuckDelayProc(played, src.data(), out.data(), n);
+        at += n;
+        ASSERT_EQ(fed->delay, played->delay) << b;
+        ASSERT_EQ(fed->writeIdx, played->writeIdx) << b;
+        ASSERT_EQ(fed->readIdx, played->readIdx) << b;
+        ASSERT_EQ(fed->duckRemaining, played->duckRemaining) << b;
+        ASSERT_TRUE(std::equal(fed->buf, fed->buf + fed->bufLen, played->buf)) << b;
+    }
+    DuckDelayDelete(fed);
+    DuckDelayDelete(played);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -51,6 +52,28 @@ TEST_F(Stereo, PeaksGrowUntilReadAndReadingResetsThem)
     PeakDetectReset(p);
     EXPECT_EQ(PeakDetectGetMonoVal(p), 0.0f);
     EXPECT_EQ(PeakDetectGetValidVU(p), 1);
+}
+
+// A longer block, whose samples are measured several at a time: every tiny
+// one is flushed wherever it sits, NaN and infinity are handled alike.
+TEST_F(Stereo, LongBlocksFlushAndMeasureLikeShortOnes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> left = {0.1f, 9e-11f, nan, -0.3f, -1e-12f, -0.0f, 0.2f, 1e-10f, 3e-11f};
+    std::vector<float> right = {1e-30f, -0.5f, 0.4f, nan, -inf, 0.0f, 1e-11f, 0.7f, -5e-11f};
+    Feed(left, right);
+    const std::vector<size_t> flushedL = {1, 4, 8}, flushedR = {0, 6, 8};
+    for (size_t i : flushedL)
+        EXPECT_EQ(l[i], 0.0f) << i;
+    for (size_t i : flushedR)
+        EXPECT_EQ(r[i], 0.0f) << i;
+    EXPECT_EQ(l[7], 1e-10f);
+    EXPECT_EQ(l[3], -0.3f);
+    EXPECT_TRUE(std::isnan(l[2]));
+    EXPECT_EQ(r[4], -inf);
+    EXPECT_EQ(PeakDetectGetChlVal(p, 0), 0.3f);
+    EXPECT_EQ(PeakDetectGetChlVal(p, 1), inf);
 }
 
 TEST_F(Stereo, ChannelOutOfRangeReadsZero)

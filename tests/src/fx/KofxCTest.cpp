@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 #include <xmmintrin.h>
 
 namespace
@@ -32,8 +33,10 @@ struct GainFx : Fx
         if (slow)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    void OnTimelineJump(int64_t samplePos) override { jumps.push_back(samplePos); }
 
     FxParam gain;
+    std::vector<int64_t> jumps;
     bool slow = false;
     unsigned csr = 0;
 };
@@ -226,4 +229,89 @@ TEST_F(Container, ResetStopsStreamingAndTheDestructorReportsTheStatistics)
     EXPECT_EQ(CountLines(log.lines, "buffer lengths: count 2 min 32 max 64 avg 48"), 1);
     EXPECT_EQ(CountLines(log.lines, "buffer times: count 2 min "), 1);
     EXPECT_EQ(CountLines(log.lines, "DeleteEffect()"), 1);
+}
+
+//==============================================================================
+// Following the host's timeline
+
+namespace
+{
+// One block as the host plays it: what its play head reports (if anything),
+// and the block's length.
+struct Block
+{
+    bool reported;
+    bool playing;
+    int64_t pos;
+    unsigned long n;
+};
+constexpr Block Report(bool playing, int64_t pos, unsigned long n = 64)
+{
+    return {true, playing, pos, n};
+}
+constexpr Block Unreported(unsigned long n = 64)
+{
+    return {false, false, 0, n};
+}
+} // namespace
+
+TEST_F(Container, TheEffectHearsOfTransportStartsAndJumpsOnly)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Block> blocks;
+        std::vector<int64_t> jumps;
+    } cases[] = {
+        {"no play head", {Unreported(), Unreported(), Unreported()}, {}},
+        {"stopped, moving about", {Report(false, 0), Report(false, 0), Report(false, 9000)}, {}},
+        {"start, then continuous",
+         {Report(false, 500), Report(true, 500), Report(true, 564), Report(true, 628, 10),
+          Report(true, 638)},
+         {500}},
+        {"playing from the first block", {Report(true, 0), Report(true, 64)}, {0}},
+        {"locate while playing, then a loop back",
+         {Report(true, 0), Report(true, 64), Report(true, 4000), Report(true, 4064),
+          Report(true, 0)},
+         {0, 4000, 0}},
+        {"stop and start again at the same place",
+         {Report(true, 0), Report(false, 64), Report(false, 64), Report(true, 64)},
+         {0, 64}},
+        // Hosts that only report when something changes (LV2 time events).
+        {"reports only at changes",
+         {Report(true, 100), Unreported(), Unreported(32), Report(true, 260), Unreported(),
+          Report(true, 44100), Unreported()},
+         {100, 44100}},
+        {"a position stuck while playing", {Report(true, 0), Report(true, 0)}, {0, 0}},
+        {"pre-roll before the timeline's start",
+         {Report(true, -128), Report(true, -64), Report(true, 0)},
+         {-128}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        kofx.DeleteEffect();
+        ASSERT_TRUE(kofx.CreateEffect(kofx.MakeContext()));
+        for (const Block& b : c.blocks)
+        {
+            if (b.reported)
+                kofx.FollowTimeline(b.playing, b.pos);
+            Run(b.n);
+        }
+        EXPECT_EQ(kofx.Gain()->jumps, c.jumps);
+    }
+}
+
+// After the container's reset (the host released and prepared the plug-in),
+// the next block played counts as a start even if the position runs on.
+TEST_F(Container, AfterAResetPlaybackStartsAfresh)
+{
+    kofx.FollowTimeline(true, 0);
+    Run(64);
+    kofx.Reset();
+    kofx.FollowTimeline(true, 64);
+    Run(64);
+    kofx.FollowTimeline(true, 128);
+    Run(64);
+    EXPECT_EQ(kofx.Gain()->jumps, (std::vector<int64_t>{0, 64}));
 }
