@@ -25,7 +25,7 @@ Ri6Editor::Ri6Editor(Ri6Processor& p)
 
     mainGroup = std::make_unique<KoPresetMgr>(gKoPluginDef);
     presetMgr = std::make_unique<KoPluginPresetMgr>(*this);
-    // TOOLBAR: the KoPluginMenuBar on presetMgr and normalFont is built here.
+    toolbar = std::make_unique<KoPluginMenuBar>(*presetMgr, *this, normalFont.get());
 
     buildFaders();
     buildMeters();
@@ -45,7 +45,7 @@ Ri6Editor::Ri6Editor(Ri6Processor& p)
     addMeters();
     addFaders();
     hookUpPresets();
-    // TOOLBAR: made visible and added here, in front of the meters and faders.
+    addAndMakeVisible(*toolbar);
 
     plot = std::make_unique<DitherView>(processor);
     addAndMakeVisible(*plot);
@@ -93,7 +93,7 @@ Ri6Editor::~Ri6Editor()
         selectorButtons.pop_back();
     while (!valueTexts.empty())
         valueTexts.pop_back();
-    // TOOLBAR: released here, before the preset manager it acts on.
+    toolbar.reset();
     presetMgr.reset();
     mainGroup.reset();
     while (!toggles.empty())
@@ -295,7 +295,7 @@ void Ri6Editor::resized()
         {outputFaderL.get(), B::outputFaderL},
         {outputFaderR.get(), B::outputFaderR},
         {releaseFader.get(), B::releaseFader},
-        // TOOLBAR: {toolbar, B::toolbar}.
+        {toolbar.get(), B::toolbar},
         {plot.get(), B::plot},
         {panel.get(), B::panel},
     };

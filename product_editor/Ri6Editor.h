@@ -12,6 +12,7 @@
 #include "KoMeterVal.h"
 #include "KoPeakResetCtl.h"
 #include "KoPeakText.h"
+#include "KoPluginMenuBar.h"
 #include "KoPluginPresetMgr.h"
 #include "KoPresetMgr.h"
 #include "KoStaticTextPopupCtl.h"
@@ -99,8 +100,8 @@ public:
     std::vector<std::unique_ptr<KoImageButton>> toggles;
     std::unique_ptr<KoPresetMgr> mainGroup;
     std::unique_ptr<KoPluginPresetMgr> presetMgr;
-    // TOOLBAR: KoPluginMenuBar goes here (built after the preset manager,
-    // released before it); its bypass button shows "Enable" == 0.
+    // Its bypass button stands for "Enable": pressed while it is 0.
+    std::unique_ptr<KoPluginMenuBar> toolbar;
     std::vector<std::unique_ptr<KoEditText>> valueTexts;
     std::vector<std::unique_ptr<KoImageButton>> selectorButtons;
     std::vector<std::unique_ptr<KoStaticTextPopupCtl>> selectorTexts;

@@ -114,9 +114,7 @@ void Ri6Editor::showToggle(int i, float c)
 
 void Ri6Editor::showBypass(float c)
 {
-    // TOOLBAR: the bypass button shows "pressed" while "Enable" is 0:
-    // toolbar->bypassButton.setToggleState(c == 0.0f, juce::dontSendNotification);
-    juce::ignoreUnused(c);
+    toolbar->bypassButton.setToggleState(c == 0.0f, juce::dontSendNotification);
 }
 
 //==============================================================================

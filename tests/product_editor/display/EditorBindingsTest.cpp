@@ -102,7 +102,7 @@ TEST_F(EditorBindings, AFreshEditorShowsTheProcessorsState)
         EXPECT_EQ(Ed().releaseFader->interactive, !autoRelease);
         EXPECT_FLOAT_EQ(Ed().releaseFader->alpha, autoRelease ? 0.5f : 1.0f);
         EXPECT_EQ(Ed().valueTexts[2]->isVisible(), !autoRelease);
-        // TOOLBAR: the bypass button is pressed while "Enable" is 0.
+        EXPECT_EQ(Ed().toolbar->bypassButton.getToggleState(), c.values[0] == 0);
 
         // The current bank holds the processor's values.
         for (int i = 0; i < 10; ++i)
@@ -255,6 +255,9 @@ TEST_F(EditorBindings, RenderThreadAutomationReachesTheControlsWithinOnePeriod)
     // The bank, and so Copy and Save As, hold the host's values.
     EXPECT_FLOAT_EQ(Bank(2), -18.0f);
     EXPECT_FLOAT_EQ(Bank(7), 9.0f);
+    // The toolbar's name marks values that match no preset.
+    Pump(KoPluginMenuBar::kNameRefreshMs + 20);
+    EXPECT_TRUE(Ed().toolbar->nameText.text.endsWith("*")) << Ed().toolbar->nameText.text;
     ASSERT_TRUE(Ed().presetMgr->CopyBank());
     EXPECT_FLOAT_EQ(Ed().presetMgr->GetBank(1)->values[2], -18.0f);
     ASSERT_TRUE(Ed().presetMgr->SaveAsNewPreset("Automated").ok);

@@ -169,6 +169,7 @@ TEST_F(EditorScreenshot, TheWholeEditorShowsWhatItsArtShouldShowInEveryRegion)
         proc.processBlock(buf, midi);
     }
     ed.timerCallback();
+    Pump(KoPluginMenuBar::kNameRefreshMs * 2);
     const juce::Image shot = window.Grab();
     ASSERT_EQ(shot.getBounds(), R(0, 0, 561, 295));
     const juce::File out = juce::File(BRIMLINE_TEST_OUTPUT_DIR).getChildFile("editor-window.png");
@@ -295,5 +296,21 @@ TEST_F(EditorScreenshot, TheWholeEditorShowsWhatItsArtShouldShowInEveryRegion)
     const juce::Image grid = ArtImage("Kovaro_BL_plot20.png");
     EXPECT_REGION(shot, R(B::plot.getX(), B::plot.getY(), 234, 10), grid, "plot grid");
 
-    // TOOLBAR: each button's frame and the preset name "Master Bus".
+    // The toolbar: each button's frame as its state wants it (bank A current,
+    // nothing else pressed), in table order, as neighbours overlap by a
+    // pixel, and the user preset's name.
+    EXPECT_EQ(ed.toolbar->nameText.text, "Master Bus");
+    juce::Image bar = Crop(panel, B::toolbar);
+    for (int row = 0; row < 10; ++row)
+    {
+        const KoMenuBarRow& def = gRi6MenuBarDef[row];
+        const R at(def.x, def.y, def.width, def.height);
+        const juce::Image piece =
+            def.imageFile == nullptr || def.frames == 0
+                ? Text(bar, at, kRi6NormalFontImage, "Master Bus")
+                : Frame(bar, at, def.imageFile, def.frames, row == 3 ? def.frames / 2 : 0);
+        juce::Graphics g(bar);
+        g.drawImageAt(piece, at.getX(), at.getY());
+    }
+    EXPECT_REGION(shot, B::toolbar, bar, "toolbar");
 }
