@@ -186,12 +186,13 @@ TEST_F(EditorBindings, TogglesSelectorsAndDoubleClicks)
     // "Auto Release" off: the release controls follow on the next tick.
     window->Click(Centre(*Ed().toggles[2]));
     EXPECT_EQ(proc.getCtlValue(9), 0.0f);
-    Pump(80);
+    EXPECT_FALSE(Ed().releaseFader->interactive);
+    PumpUntil([&] { return Ed().releaseFader->interactive; });
     EXPECT_TRUE(Ed().releaseFader->interactive);
     EXPECT_FLOAT_EQ(Ed().releaseFader->alpha, 1.0f);
     EXPECT_TRUE(Ed().valueTexts[2]->isVisible());
     window->Click(Centre(*Ed().toggles[2]));
-    Pump(80);
+    PumpUntil([&] { return !Ed().releaseFader->interactive; });
     EXPECT_FALSE(Ed().releaseFader->interactive);
     EXPECT_FLOAT_EQ(Ed().releaseFader->alpha, 0.5f);
     EXPECT_FALSE(Ed().valueTexts[2]->isVisible());
@@ -216,13 +217,13 @@ TEST_F(EditorBindings, TogglesSelectorsAndDoubleClicks)
                       s.shift ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys());
         EXPECT_FLOAT_EQ(proc.getParamValue(6 + s.selector), s.expected);
     }
-    Pump(80);
+    PumpUntil([&] { return Ed().selectorTexts[0]->text == DisplayText(proc, 6); });
     EXPECT_EQ(Ed().selectorTexts[0]->text, DisplayText(proc, 6));
 
     // A double click on a thumb returns to the parameter's default.
     proc.setParamValueNotifyingHost(2, -20.0f);
     proc.setParamValueNotifyingHost(4, -9.0f);
-    Pump(80);
+    PumpUntil([&] { return Ed().shownValues[2] == proc.getCtlValue(2); });
     window->DoubleClick(ThumbCentre(*Ed().thresholdFaderR));
     window->DoubleClick(ThumbCentre(*Ed().outputFaderL));
     // Through the control value and back: within the float mapping's error.
@@ -235,8 +236,10 @@ TEST_F(EditorBindings, TogglesSelectorsAndDoubleClicks)
 TEST_F(EditorBindings, RenderThreadAutomationReachesTheControlsWithinOnePeriod)
 {
     Open();
-    const int period = Ed().getTimerInterval();
-    EXPECT_EQ(period, 50);
+    EXPECT_EQ(Ed().getTimerInterval(), 50);
+    // One period is one tick: the test makes it, so that a loaded machine
+    // cannot stretch the period.
+    Ed().stopTimer();
     // The host's render thread writes; no block follows to hand the writes
     // to the effect.
     std::thread render(
@@ -246,7 +249,7 @@ TEST_F(EditorBindings, RenderThreadAutomationReachesTheControlsWithinOnePeriod)
             proc.getHostParameter(7)->setValue(Ctl(7, 9.0f));
         });
     render.join();
-    Pump(period + 20);
+    Ed().timerCallback();
 
     EXPECT_NEAR(Ed().thresholdFaderL->value, 1.0f - Ctl(2, -18.0f), 1e-6f);
     EXPECT_NEAR(Ed().thresholdFaderR->value, 1.0f - Ctl(2, -18.0f), 1e-6f);
@@ -256,7 +259,7 @@ TEST_F(EditorBindings, RenderThreadAutomationReachesTheControlsWithinOnePeriod)
     EXPECT_FLOAT_EQ(Bank(2), -18.0f);
     EXPECT_FLOAT_EQ(Bank(7), 9.0f);
     // The toolbar's name marks values that match no preset.
-    Pump(KoPluginMenuBar::kNameRefreshMs + 20);
+    PumpUntil([&] { return Ed().toolbar->nameText.text.endsWith("*"); });
     EXPECT_TRUE(Ed().toolbar->nameText.text.endsWith("*")) << Ed().toolbar->nameText.text;
     ASSERT_TRUE(Ed().presetMgr->CopyBank());
     EXPECT_FLOAT_EQ(Ed().presetMgr->GetBank(1)->values[2], -18.0f);

@@ -169,7 +169,7 @@ TEST_F(EditorScreenshot, TheWholeEditorShowsWhatItsArtShouldShowInEveryRegion)
         proc.processBlock(buf, midi);
     }
     ed.timerCallback();
-    Pump(KoPluginMenuBar::kNameRefreshMs * 2);
+    PumpUntil([&] { return ed.toolbar->nameText.text == "Master Bus"; });
     const juce::Image shot = window.Grab();
     ASSERT_EQ(shot.getBounds(), R(0, 0, 561, 295));
     const juce::File out = juce::File(BRIMLINE_TEST_OUTPUT_DIR).getChildFile("editor-window.png");

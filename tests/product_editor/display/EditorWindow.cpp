@@ -28,6 +28,14 @@ void Pump(int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }
 
+bool PumpUntil(const std::function<bool()>& done, int maxMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)maxMs;
+    while (!done() && juce::Time::getMillisecondCounter() < end)
+        Pump(5);
+    return done();
+}
+
 double TestClock::now = 100.0;
 
 TestClock::TestClock() : previous(KoMeterClockSet([] { return TestClock::now; })) {}
@@ -123,7 +131,9 @@ void EditorWindow::DoubleClick(juce::Point<int> at)
 juce::Image EditorWindow::Grab()
 {
     // Whatever JUCE still has to paint reaches the server first.
-    Pump(100);
+    Pump(30);
+    editor->getPeer()->performAnyPendingRepaintsNow();
+    Pump(50);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return {};

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace pe
@@ -26,6 +27,10 @@ void InstallArt();
 juce::Image ArtImage(const char* name);
 
 void Pump(int ms = 60);
+// Runs the message loop until done() holds, for at most maxMs; done()'s last
+// answer. The editor's timer and the window's paints run meanwhile, however
+// late a loaded machine lets them.
+bool PumpUntil(const std::function<bool()>& done, int maxMs = 3000);
 
 // The meter holders' clock, in seconds, moved by the test.
 struct TestClock
