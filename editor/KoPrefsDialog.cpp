@@ -83,7 +83,6 @@ KoPrefsComponent::KoPrefsComponent(juce::PropertyPanel& panel, int h)
 
     okButton.setName("okButton");
     okButton.setButtonText(juce::translate("OK"));
-    okButton.addShortcut(juce::KeyPress(juce::KeyPress::returnKey));
     okButton.addListener(this);
     addAndMakeVisible(okButton);
     okButton.setBounds(296, h + 12, 80, 24);
@@ -121,6 +120,15 @@ KoPrefsDialog::KoPrefsDialog(juce::PropertyPanel& panel, int panelHeight)
     : juce::DialogWindow("Preferences", juce::Colours::azure, true, true, 1.0f)
 {
     setContentOwned(new KoPrefsComponent(panel, panelHeight), true);
+}
+
+bool KoPrefsDialog::keyPressed(const juce::KeyPress& key)
+{
+    // Return reaches the window when no row or button has taken it.
+    if (key.getKeyCode() != juce::KeyPress::returnKey)
+        return juce::DialogWindow::keyPressed(key);
+    exitModalState(1);
+    return true;
 }
 
 void KoPrefsDialog::closeButtonPressed()

@@ -47,17 +47,19 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override {}
-    // OK ends the window's modal state with 1 (also on Return), Cancel with 0.
+    // OK ends the window's modal state with 1, Cancel with 0.
     void buttonClicked(juce::Button* b) override;
 
     juce::TextButton okButton, cancelButton;
 };
 
-// The "Preferences" window; its close button and Escape cancel.
+// The "Preferences" window: Return acts as OK, its close button and Escape
+// cancel.
 class KoPrefsDialog : public juce::DialogWindow
 {
 public:
     KoPrefsDialog(juce::PropertyPanel& panel, int panelHeight);
+    bool keyPressed(const juce::KeyPress& key) override;
     void closeButtonPressed() override;
 };
 

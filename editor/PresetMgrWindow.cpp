@@ -24,7 +24,6 @@ PresetMgrComponent::PresetMgrComponent()
     SetUpButton(downButton, "downButton", "Move Dn", 256, 320, this, *this);
     SetUpButton(cancelButton, "cancelButton", "Cancel", 16, 368, this, *this);
     SetUpButton(okButton, "okButton", "OK", 256, 368, this, *this);
-    okButton.addShortcut(juce::KeyPress(juce::KeyPress::returnKey));
     setSize(352, 408);
 }
 
@@ -74,6 +73,16 @@ PresetMgrWindow::PresetMgrWindow()
 PresetMgrWindow::~PresetMgrWindow()
 {
     clearContentComponent();
+}
+
+bool PresetMgrWindow::keyPressed(const juce::KeyPress& key)
+{
+    // Return reaches the window when the list (without a selected row) or no
+    // child at all has the focus; a selected row passes it on as OK too.
+    if (key.getKeyCode() != juce::KeyPress::returnKey)
+        return juce::DocumentWindow::keyPressed(key);
+    exitModalState(1);
+    return true;
 }
 
 void PresetMgrWindow::closeButtonPressed()

@@ -18,19 +18,20 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     // Rename, Delete, Move Up and Move Dn act on the list; Cancel is the
-    // window's close button; OK (also Return) ends its modal state with 1.
+    // window's close button; OK ends its modal state with 1.
     void buttonClicked(juce::Button* b) override;
 
     PresetListEditor listEditor;
     juce::TextButton renameButton, deleteButton, upButton, downButton, cancelButton, okButton;
 };
 
-// The "Preset Manager" window; its close button cancels.
+// The "Preset Manager" window: Return acts as OK, its close button cancels.
 class PresetMgrWindow : public juce::DocumentWindow
 {
 public:
     PresetMgrWindow();
     ~PresetMgrWindow() override;
+    bool keyPressed(const juce::KeyPress& key) override;
     void closeButtonPressed() override;
 
     PresetMgrComponent content;
