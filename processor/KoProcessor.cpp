@@ -170,6 +170,9 @@ void KoProcessor::initializeProcessor()
     onCreateEffect();
     updateLatency();
     applyFactoryDefaults(true);
+    // The parameters took their faces before the factory defaults were set.
+    for (auto* p : getParameters())
+        static_cast<KoParameter*>(p)->AdoptView();
     onInitializeProcessor();
     startTimer(kParkedLatencyPollMs);
 }
@@ -223,7 +226,7 @@ int KoProcessor::getNumParam()
 float KoProcessor::getParamValue(int i)
 {
     auto* p = getHostParameter(i);
-    return p != nullptr ? p->param->GetValue() : 0.0f;
+    return p != nullptr ? p->GetViewValue() : 0.0f;
 }
 
 float KoProcessor::syncParamValue(int i)
@@ -232,7 +235,7 @@ float KoProcessor::syncParamValue(int i)
     if (p == nullptr)
         return 0.0f;
     p->MirrorParked();
-    return p->param->GetValue();
+    return p->GetViewValue();
 }
 
 void KoProcessor::setParamValue(int i, float value)
@@ -240,8 +243,10 @@ void KoProcessor::setParamValue(int i, float value)
     auto* p = getHostParameter(i);
     if (p == nullptr)
         return;
-    p->param->SetValue(value);
-    p->sendValueChangedMessageToListeners(p->param->GetCtlValue());
+    // Under the mutex, as every other write: a host thread may be re-creating
+    // the effect, and the view is made afresh then.
+    p->SetValueLocked(value);
+    p->sendValueChangedMessageToListeners(p->Shape().MapParamToCtl(p->GetViewValue()));
     onSetParamValue(p);
 }
 
@@ -250,7 +255,7 @@ void KoProcessor::setParamValueNotifyingHost(int i, float value)
     auto* p = getHostParameter(i);
     if (p == nullptr)
         return;
-    const float c = p->param->MapParamToCtl(value);
+    const float c = p->Shape().MapParamToCtl(value);
     p->setValue(c);
     p->sendValueChangedMessageToListeners(c);
     onSetParamValue(p);
@@ -311,6 +316,10 @@ void KoProcessor::updateLatency()
 {
     if (kofx == nullptr)
         return;
+    // The message thread (editor, parked latency writes) and a host's own
+    // thread (preparation, state restore) both report; JUCE's figure is a
+    // plain one. Never the render thread, which parks latency writes.
+    const juce::ScopedLock sl(callbackLock);
     const int latency = kofx->GetLatency();
     if (latency == getLatencySamples())
         return;
@@ -323,7 +332,7 @@ void KoProcessor::onSetValueNotifyHost(KoParameter* p)
 {
     if (editListener != nullptr)
     {
-        const float value = p->param->GetValue();
+        const float value = p->GetViewValue();
         if (editListener->IsEditing())
             editListener->SetEditParam(p->index, value, true);
         else

@@ -56,6 +56,8 @@ public:
     // are in parameter units, control values normalised 0..1; i is a host
     // parameter index.
     virtual int getNumParam();
+    // The value the effect's view holds, as its last completed write left it
+    // (a write the render thread parked is not in it yet).
     virtual float getParamValue(int i);
     // The value, in parameter units, that host parameter i holds now, a
     // write the render thread parked and has not applied yet included: the
@@ -107,6 +109,9 @@ public:
     void updateLatency();
     // A parameter parked a render-thread write (see KoParameter).
     void noteParkedWrite(bool latencyParam);
+    // True while re-creation puts the saved values back, on the thread that
+    // re-creates, which holds callbackLock throughout.
+    bool isRecreatingEffect() const { return recreating.load(); }
     // True when this instance exists only for JUCE's LV2 build step, which
     // loads the plug-in to describe it: it must leave no file behind.
     bool isBuildTimeInstance() const;
