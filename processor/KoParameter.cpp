@@ -163,18 +163,32 @@ void KoParameter::SetValueLocked(float v)
 
 void KoParameter::Park(float c)
 {
-    parkedCtl.store(c, std::memory_order_relaxed);
-    parked.store(true, std::memory_order_release);
+    parkedCtl.store(c);
+    parked.store(true);
     owner->noteParkedWrite(IsLatencyParam());
 }
 
 bool KoParameter::ApplyParked()
 {
-    if (!parked.exchange(false, std::memory_order_acq_rel))
+    if (!parked.load(std::memory_order_acquire))
         return false;
-    param->SetCtlValue(parkedCtl.load(std::memory_order_relaxed));
-    SyncFromView();
-    return true;
+    // The view takes the value before the parking place is emptied: a reader
+    // that finds it empty then finds the value in the view, never the older
+    // one the view held while the write was on its way (the editor would show
+    // the new value and keep the old one in its bank).
+    for (;;)
+    {
+        const float c = parkedCtl.load();
+        param->SetCtlValue(c);
+        SyncFromView();
+        // Sequentially consistent, as Park's stores: a write parked meanwhile
+        // stored its value before raising the flag again, so either the value
+        // shows here or its flag comes after ours.
+        parked.store(false);
+        if (parkedCtl.load() == c)
+            return true;
+        parked.store(true);
+    }
 }
 
 void KoParameter::MirrorParked()

@@ -3,6 +3,7 @@
 // automates parameters and the bypass, another thread re-creates the effect
 // for a new rate between blocks, and the message thread runs the editor's
 // timer and paints it. The test command runs it under ThreadSanitizer.
+#include "KoParameter.h"
 #include "Ri6Editor.h"
 #include "Ri6Processor.h"
 #include "fx/FxUIParam.h"
@@ -86,9 +87,11 @@ TEST(EditorThreads, TheEditorFollowsAutomationWhileTheEffectIsReCreatedOnAnother
     {
         const float c = proc.getCtlValue(i);
         EXPECT_EQ(editor->shownValues[(size_t)i], c) << i;
-        EXPECT_FLOAT_EQ(editor->presetMgr->GetCurBank()->values[i],
-                        proc.getHostParameter(i)->param->MapCtlToParam(c))
-            << i;
+        // The bank holds the view's own value; a control value mapped back
+        // may differ from it in the last bits (the view clamps to its range).
+        const KoParameter* p = proc.getHostParameter(i);
+        EXPECT_EQ(editor->presetMgr->GetCurBank()->values[i], p->GetViewValue()) << i;
+        EXPECT_NEAR(p->Shape().MapParamToCtl(p->GetViewValue()), c, 1e-5f) << i;
     }
     EXPECT_FLOAT_EQ(editor->thresholdFaderL->value, 1.0f - proc.getCtlValue(2));
     proc.editorBeingDeleted(editor);
