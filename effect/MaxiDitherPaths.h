@@ -1,0 +1,106 @@
+#pragma once
+
+#include "FirFilter.h"
+
+#include <cstdint>
+
+// The dither stage's block paths, built once per instruction set (plain, and
+// AVX2 with FMA where the processor has them: MaxiDither.cpp picks at run
+// time). Every set gives the same bits: the only fused multiply-adds are
+// those whose product is exact in double, where fusing changes nothing.
+//
+// The open path serves every case without error feedback (muted, or a shape
+// without taps) and computes exactly as the sample-by-sample form does.
+//
+// The shaped path works in steps of the word (scaling by the power-of-two
+// level count is exact). With a = x/q + noise, the next quantiser input is
+//   u[n] = a[n] - sum_j b[j] e[n-1-j],   e = round(u) - u + noise,
+// and the chain from one sample to the next carries only what cannot be
+// done ahead: round, then subtract b0 times the newest rounded value. The
+// newest three errors enter as b*u - b*k (b*k is exact, so it fuses onto the
+// chain); the rest are taken float-valued, whose products with the float
+// taps are exact as well: the next few one by one, the far ones four samples
+// at a time, ahead of the chain.
+
+// Errors a channel of the shaped path carries from block to block: the
+// order, the four samples of a group and one more.
+constexpr int kDitherKeep = kFirMaxOrder + 8;
+// Taps from this lag on are summed a group of four samples at a time; the
+// lags below it, one sample at a time on their way to the chain.
+constexpr int kDitherFar = 4;
+
+// What a channel of the shaped path carries between blocks, in steps.
+struct DitherShapedChan
+{
+    double ef[kDitherKeep]; // the latest errors, float-valued, oldest first
+    double d[2];            // the rounding errors k - u of the last two samples, newest first
+    double nu[2];           // their noise, newest first
+    int32_t valid;          // otherwise the path restarts from the filter's history
+};
+
+// The shape's taps as the shaped path takes them (all channels share them).
+struct DitherTaps
+{
+    double near[kDitherFar + 4]; // b[0..kDitherFar + 2], then zeros
+    // Each far tap (lag kDitherFar..M) twice, once per channel, zeros below
+    // and above: lanes (sample s, channel c) of a group read pairs[2 (j + s) + c].
+    double pairs[2 * (kFirMaxOrder + 8)];
+    const float* coef; // b[0..M]
+    int32_t order;     // M
+};
+
+// One or two channels of the shaped path, side by side.
+struct DitherShapedJob
+{
+    float* x[2];
+    int chans; // 1 or 2
+    unsigned long n;
+    uint32_t start[2]; // generator state before each channel's first sample
+    uint32_t phase;    // position of the first sample in its group of four
+    DitherShapedChan* st[2];
+    FirFilter* fir[2];
+    double* feedback[2]; // the feedback into the next sample, as the stage keeps it
+    const DitherTaps* taps;
+    double levels;
+    // 0: every output stays within the word; 1: outputs may need clamping.
+    // The input is finite and the quantiser's input never near its limit.
+    int guard;
+};
+
+// One channel of the open path.
+struct DitherOpenJob
+{
+    float* x;
+    unsigned long n;
+    uint32_t start;
+    FirFilter* fir;
+    double* feedback;
+    double levels;
+    int mute;
+};
+
+// The quantiser's input is limited to this magnitude (times full scale): at
+// 24 bits it is 2^29 steps, so every rounded value fits 32 bits. The shaped
+// path takes only blocks whose input stays clear of it.
+constexpr double kDitherInputLimit = 64.0;
+
+namespace maxidither_plain
+{
+void Shaped(const DitherShapedJob& job) noexcept;
+void Open(const DitherOpenJob& job) noexcept;
+// The bits of the block's largest magnitude, which order as the magnitudes do
+// and put infinity above them and every NaN above infinity.
+uint32_t Peak(const float* x, unsigned long n) noexcept;
+} // namespace maxidither_plain
+
+#if defined(__x86_64__) || defined(__i386__)
+#define MAXIDITHER_HAVE_AVX2 1
+namespace maxidither_avx2
+{
+void Shaped(const DitherShapedJob& job) noexcept;
+void Open(const DitherOpenJob& job) noexcept;
+uint32_t Peak(const float* x, unsigned long n) noexcept;
+} // namespace maxidither_avx2
+#else
+#define MAXIDITHER_HAVE_AVX2 0
+#endif

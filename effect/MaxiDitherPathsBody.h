@@ -1,0 +1,799 @@
+// The body of the dither's block paths (MaxiDitherPaths.h). Each
+// MaxiDitherPaths<Set>.cpp includes it inside its own namespace, after
+// defining DITHER_TARGET (the target attribute of every function here, or
+// nothing) and DITHER_FMA (1 where fused multiply-adds may be used). No
+// include guard: it is meant to be compiled once per instruction set.
+//
+// GCC's vector types compile to whatever the target has; no operation here is
+// contracted or reordered (the project builds without -ffast-math and with
+// ISO C++, which turns contraction off), so every set computes the same bits.
+
+namespace
+{
+using D2 = double __attribute__((vector_size(16)));
+using D4 = double __attribute__((vector_size(32)));
+using F2 = float __attribute__((vector_size(8)));
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+using U4 = uint32_t __attribute__((vector_size(16)));
+using L4 = int64_t __attribute__((vector_size(32)));
+
+#define DITHER_INLINE DITHER_TARGET inline __attribute__((always_inline))
+
+constexpr uint32_t kLcgMul = 0x6F31BD35u;
+constexpr uint32_t kLcgAdd = 0xA6259467u;
+constexpr double kTwoToMinus32 = 1.0 / 4294967296.0;
+// Adding and taking away 1.5 x 2^52 rounds any magnitude below 2^51 to the
+// nearest integer, ties to even, in two additions.
+constexpr double kRoundMagic = 6755399441055744.0;
+
+// Samples are taken in chunks: the noise, the input and what the chain
+// needs of them are made for a chunk ahead of the serial loop, on the stack.
+constexpr unsigned long kChunk = 128;
+
+DITHER_INLINE D2 Load2(const double* p)
+{
+    D2 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+DITHER_INLINE void Store2(double* p, D2 v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+DITHER_INLINE D2 Splat2(double x)
+{
+    return D2{x, x};
+}
+
+// a * b + c where a * b is exact: fused or not, the same bits.
+DITHER_INLINE D2 ExactMulAdd(D2 a, D2 b, D2 c)
+{
+#if DITHER_FMA
+    return (D2)_mm_fmadd_pd((__m128d)a, (__m128d)b, (__m128d)c);
+#else
+    return a * b + c;
+#endif
+}
+
+// Widening and narrowing four lanes at once (g++ lowers the generic forms
+// piece by piece).
+DITHER_INLINE D4 Widen4(I4 v)
+{
+#if DITHER_FMA
+    return (D4)_mm256_cvtepi32_pd((__m128i)v);
+#else
+    return __builtin_convertvector(v, D4);
+#endif
+}
+
+DITHER_INLINE D4 Widen4(F4 v)
+{
+#if DITHER_FMA
+    return (D4)_mm256_cvtps_pd((__m128)v);
+#else
+    return __builtin_convertvector(v, D4);
+#endif
+}
+
+DITHER_INLINE F4 Narrow4(D4 v)
+{
+#if DITHER_FMA
+    return (F4)_mm256_cvtpd_ps((__m256d)v);
+#else
+    return __builtin_convertvector(v, F4);
+#endif
+}
+
+DITHER_INLINE void ExactMulAdd4(D4& acc, const double* a, const D4& b)
+{
+    D4 av;
+    __builtin_memcpy(&av, a, sizeof av);
+#if DITHER_FMA
+    acc = (D4)_mm256_fmadd_pd((__m256d)av, (__m256d)b, (__m256d)acc);
+#else
+    acc = av * b + acc;
+#endif
+}
+
+//==============================================================================
+// The generator. Every sample draws two numbers; the noise is their sum less
+// 2^32, which is the sum of both taken as signed numbers less 2^31 each:
+// exact in double, and scaled by a power of two.
+
+struct Affine
+{
+    uint32_t mul;
+    uint32_t add;
+    constexpr uint32_t operator()(uint32_t s) const { return mul * s + add; }
+    constexpr Affine Then(Affine next) const { return {next.mul * mul, next.mul * add + next.add}; }
+};
+
+constexpr Affine kDraw{kLcgMul, kLcgAdd};
+
+// The generator moved on by k samples (2k draws).
+constexpr Affine Samples(uint64_t k)
+{
+    Affine result{1u, 0u};
+    Affine step = kDraw.Then(kDraw);
+    for (; k != 0; k >>= 1)
+    {
+        if (k & 1u)
+            result = result.Then(step);
+        step = step.Then(step);
+    }
+    return result;
+}
+
+constexpr Affine kLane[8] = {Samples(0), Samples(1), Samples(2), Samples(3),
+                             Samples(4), Samples(5), Samples(6), Samples(7)};
+constexpr Affine kEight = Samples(8);
+constexpr Affine kFour = Samples(4);
+
+// n noise values from state s (which moves on past them), each (r1 + r2 -
+// 2^32) x scale; all +0 when scale is 0.
+DITHER_INLINE void Noise(uint32_t& s, double* out, unsigned long n, double scale)
+{
+    if (scale == 0.0)
+    {
+        // Muted: the generator still moves on.
+        s = Samples(n)(s);
+        for (unsigned long i = 0; i < n; ++i)
+            out[i] = 0.0;
+        return;
+    }
+    unsigned long i = 0;
+    if (n >= 8)
+    {
+        U4 st[2] = {U4{kLane[0](s), kLane[1](s), kLane[2](s), kLane[3](s)},
+                    U4{kLane[4](s), kLane[5](s), kLane[6](s), kLane[7](s)}};
+        const U4 mul = {kEight.mul, kEight.mul, kEight.mul, kEight.mul};
+        const U4 add = {kEight.add, kEight.add, kEight.add, kEight.add};
+        const U4 a = {kLcgMul, kLcgMul, kLcgMul, kLcgMul};
+        const U4 b = {kLcgAdd, kLcgAdd, kLcgAdd, kLcgAdd};
+        const U4 sign = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u};
+        const D4 sc = {scale, scale, scale, scale};
+        for (; i + 8 <= n; i += 8)
+        {
+            for (int g = 0; g < 2; ++g)
+            {
+                const U4 r1 = a * st[g] + b;
+                const U4 r2 = a * r1 + b;
+                st[g] = mul * st[g] + add;
+                const D4 d1 = __builtin_convertvector((I4)(r1 ^ sign), D4);
+                const D4 d2 = __builtin_convertvector((I4)(r2 ^ sign), D4);
+                const D4 v = (d1 + d2) * sc;
+                __builtin_memcpy(out + i + 4 * g, &v, sizeof v);
+            }
+        }
+        s = st[0][0];
+    }
+    for (; i < n; ++i)
+    {
+        const uint32_t r1 = kDraw(s);
+        const uint32_t r2 = kDraw(r1);
+        s = r2;
+        out[i] = (static_cast<double>(static_cast<int32_t>(r1 ^ 0x80000000u)) +
+                  static_cast<double>(static_cast<int32_t>(r2 ^ 0x80000000u))) *
+                 scale;
+    }
+}
+
+// The input as the quantiser takes it, times scale (a power of two): a
+// non-finite sample counts as silence.
+DITHER_INLINE void Widen(const float* x, double* out, unsigned long n, double scale)
+{
+    const F4 big = {__FLT_MAX__, __FLT_MAX__, __FLT_MAX__, __FLT_MAX__};
+    const D4 sc = {scale, scale, scale, scale};
+    unsigned long i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        F4 v;
+        __builtin_memcpy(&v, x + i, sizeof v);
+        const F4 a = (F4)((I4)v & 0x7fffffff);
+        const F4 ok = (F4)((I4)v & (a <= big));
+        const D4 d = __builtin_convertvector(ok, D4) * sc;
+        __builtin_memcpy(out + i, &d, sizeof d);
+    }
+    for (; i < n; ++i)
+    {
+        const float a = __builtin_fabsf(x[i]);
+        out[i] = (a <= __FLT_MAX__ ? static_cast<double>(x[i]) : 0.0) * scale;
+    }
+}
+
+// Writes the errors of a run of n samples into a filter's history as the
+// sample-by-sample form would have written them one by one; only the last M
+// survive there, and tail holds at least that many: the run's last count.
+DITHER_INLINE void PushErrors(FirFilter* fir, const float* tail, unsigned long count,
+                              unsigned long n)
+{
+    const int32_t m = fir->activeOrder;
+    if (m <= 0)
+    {
+        fir->history[0] = tail[count - 1];
+        return;
+    }
+    const unsigned long keep =
+        n < static_cast<unsigned long>(m) ? n : static_cast<unsigned long>(m);
+    int32_t w = static_cast<int32_t>((static_cast<unsigned long>(fir->writeIndex) + (n - keep)) %
+                                     static_cast<unsigned long>(m));
+    for (unsigned long i = count - keep; i < count; ++i)
+    {
+        fir->history[w] = tail[i];
+        if (++w >= m)
+            w = 0;
+    }
+    fir->writeIndex = w;
+}
+} // namespace
+
+//==============================================================================
+// The open path: every sample stands alone but the first, which still takes
+// the feedback left by the block before. Exactly the sample-by-sample form's
+// arithmetic, lanes at a time.
+
+DITHER_TARGET void Open(const DitherOpenJob& job) noexcept
+{
+    const double q = 2.0 / job.levels;
+    const double invQ = job.levels * 0.5;
+    const double scale = job.mute ? 0.0 : q * kTwoToMinus32;
+    const D4 limit = {kDitherInputLimit, kDitherInputLimit, kDitherInputLimit, kDitherInputLimit};
+    const D4 iq = {invQ, invQ, invQ, invQ};
+    const D4 qv = {q, q, q, q};
+    const D4 top = {1.0 - q, 1.0 - q, 1.0 - q, 1.0 - q};
+    const D4 low = {-1.0, -1.0, -1.0, -1.0};
+    const L4 signBit = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
+    const D4 half = {0.5, 0.5, 0.5, 0.5};
+    alignas(32) double v[kChunk + 4];
+    alignas(32) double noise[kChunk + 4];
+    alignas(32) float err[kChunk + 4];
+    alignas(32) float out[kChunk + 4];
+    uint32_t s = job.start;
+    for (unsigned long at = 0; at < job.n; at += kChunk)
+    {
+        const unsigned long len = job.n - at < kChunk ? job.n - at : kChunk;
+        float* xs = job.x + at;
+        Noise(s, noise, len, scale);
+        Widen(xs, v, len, 1.0);
+        if (at == 0)
+            v[0] -= *job.feedback;
+        // A partial last vector repeats the last sample.
+        for (unsigned long i = len; i < (len + 3) / 4 * 4; ++i)
+        {
+            v[i] = v[len - 1];
+            noise[i] = noise[len - 1];
+        }
+        for (unsigned long i = 0; i < len; i += 4)
+        {
+            D4 vi, ni;
+            __builtin_memcpy(&vi, v + i, sizeof vi);
+            __builtin_memcpy(&ni, noise + i, sizeof ni);
+            vi = vi > limit ? limit : vi < -limit ? -limit : vi;
+            const D4 t = (ni + vi) * iq;
+            // Half a step of t's own sign, then truncation: half away from
+            // zero. At t = +0 this adds +0.5 where the scalar form adds
+            // -0.5; both truncate to 0.
+            const D4 u = t + (D4)((L4)half | ((L4)t & signBit));
+            const D4 y = __builtin_convertvector(__builtin_convertvector(u, I4), D4) * qv;
+            const F4 e = __builtin_convertvector(y - vi, F4);
+            const F4 o = __builtin_convertvector(y > top ? top : y < low ? low : y, F4);
+            __builtin_memcpy(err + i, &e, sizeof e);
+            __builtin_memcpy(out + i, &o, sizeof o);
+        }
+        __builtin_memcpy(xs, out, sizeof(float) * len);
+        PushErrors(job.fir, err, len, len);
+    }
+    // Muted the feedback is 0; without taps it is the empty sum, +0.
+    *job.feedback = 0.0;
+}
+
+//==============================================================================
+// The shaped path.
+
+namespace
+{
+using U8 = uint32_t __attribute__((vector_size(32)));
+using I8 = int32_t __attribute__((vector_size(32)));
+
+// The errors of the running block, float-valued pairs (channel 0, channel
+// 1) by sample, in a ring that reaches back past the oldest error a group's
+// far sums read. Every pair is written twice, a ring's length apart, so
+// that any run of pairs shorter than the ring lies in one piece.
+constexpr long kRing = 128;
+
+// The pairs from sample i on, in one piece.
+DITHER_INLINE double* RingAt(double* ring, long i)
+{
+    return ring + 2 * ((i + kRing) & (kRing - 1));
+}
+
+DITHER_INLINE void RingPut(double* ring, long i, D2 v)
+{
+    double* at = RingAt(ring, i);
+    Store2(at, v);
+    Store2(at + 2 * kRing, v);
+}
+
+DITHER_INLINE D4 Broadcast2(const double* p)
+{
+#if DITHER_FMA
+    // One load of the pair exactly as it was stored, so that it comes
+    // straight from the store.
+    return (D4)_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p));
+#else
+    return D4{p[0], p[1], p[0], p[1]};
+#endif
+}
+
+DITHER_INLINE D2 Low(D4 v)
+{
+    return __builtin_shufflevector(v, v, 0, 1);
+}
+
+DITHER_INLINE D2 High(D4 v)
+{
+    return __builtin_shufflevector(v, v, 2, 3);
+}
+
+DITHER_INLINE D4 Min4(D4 a, D4 b)
+{
+#if DITHER_FMA
+    return (D4)_mm256_min_pd((__m256d)a, (__m256d)b);
+#else
+    return a < b ? a : b;
+#endif
+}
+
+DITHER_INLINE D4 Max4(D4 a, D4 b)
+{
+#if DITHER_FMA
+    return (D4)_mm256_max_pd((__m256d)a, (__m256d)b);
+#else
+    return a > b ? a : b;
+#endif
+}
+
+// One noise value in steps; the generator moves on by a sample.
+DITHER_INLINE double NoiseStep(uint32_t& s)
+{
+    const uint32_t r1 = kDraw(s);
+    const uint32_t r2 = kDraw(r1);
+    s = r2;
+    return (static_cast<double>(static_cast<int32_t>(r1 ^ 0x80000000u)) +
+            static_cast<double>(static_cast<int32_t>(r2 ^ 0x80000000u))) *
+           kTwoToMinus32;
+}
+
+// A group's far sums (see DitherTaps): lanes (sample s, channel c) of the
+// group starting at sample g take lag j + s of each error at lag j >=
+// kDitherFar before g. Four running sums in turn, combined at the end, so
+// that no long chain of additions holds the group up; the oldest end is
+// padded to whole turns with errors whose taps are zero. Written to far as
+// pairs by sample.
+DITHER_INLINE void FarSums(double* ring, long g, const DitherTaps& taps, double* far)
+{
+    const int32_t turns = (taps.order - kDitherFar + 4) / 4;
+    const int32_t oldest = kDitherFar - 1 + 4 * turns; // lag of the first error taken
+    const double* e = RingAt(ring, g - 1 - oldest);
+    const double* c = taps.pairs + 2 * oldest;
+    D4 lo0 = {}, lo1 = {}, lo2 = {}, lo3 = {};
+    D4 hi0 = {}, hi1 = {}, hi2 = {}, hi3 = {};
+    for (int32_t t = 0; t < turns; ++t, e += 8, c -= 8)
+    {
+        const D4 e0 = Broadcast2(e);
+        const D4 e1 = Broadcast2(e + 2);
+        const D4 e2 = Broadcast2(e + 4);
+        const D4 e3 = Broadcast2(e + 6);
+        ExactMulAdd4(lo0, c, e0);
+        ExactMulAdd4(hi0, c + 4, e0);
+        ExactMulAdd4(lo1, c - 2, e1);
+        ExactMulAdd4(hi1, c + 2, e1);
+        ExactMulAdd4(lo2, c - 4, e2);
+        ExactMulAdd4(hi2, c, e2);
+        ExactMulAdd4(lo3, c - 6, e3);
+        ExactMulAdd4(hi3, c - 2, e3);
+    }
+    const D4 l = (lo0 + lo1) + (lo2 + lo3);
+    const D4 h = (hi0 + hi1) + (hi2 + hi3);
+    __builtin_memcpy(far, &l, sizeof l);
+    __builtin_memcpy(far + 4, &h, sizeof h);
+}
+
+// Whether a block's outputs may need clamping to the word, from its largest input.
+enum class Guard
+{
+    none,  // every output stays within the word
+    output // outputs may need clamping
+};
+
+// What a block of the shaped path holds constant, two channels side by side
+// (a single channel fills both lanes). Samples are counted from the start of
+// the group the block begins in, so that groups never straddle the ring's end.
+struct ShapedConsts
+{
+    D2 b0, b1, nb2, magic;
+    D2 near[kDitherFar + 3]; // b[j], for the taps summed one sample at a time
+    D4 b0x4, b1x4, invQx4, lo4, hi4, q4;
+    const DitherTaps* taps;
+    double* ring;
+    float* x0; // channel 0's samples, indexed as the ring is
+    float* x1;
+    int chans;
+    double invQ;
+    double q;
+    double lo;
+    double hi;
+};
+
+// What runs from one sample to the next, kept in registers (no arrays).
+struct Near
+{
+    D2 d1, d2; // the rounding errors k - u of the last two samples
+    D4 nu;     // the noise of the last two samples, pairs (t - 2, t - 1)
+};
+
+// What a group prepares for its four samples, pairs (channel 0, channel 1)
+// by sample: the part of the chain's input known ahead, the noise and the
+// far sums. Read back one pair at a time, each from inside what one store
+// wrote.
+struct GroupAhead
+{
+    alignas(32) double known[8];
+    alignas(32) double nu[8];
+    alignas(32) double far[8];
+};
+
+// The near taps summed one sample at a time, from lag J down to 3; the error
+// at lag j of the sample whose pair is at e lies at e - 2 (1 + j) (e in the
+// ring's second copy, so that going back never leaves it).
+template <int J>
+DITHER_INLINE D2 NearSum(const ShapedConsts& k, const double* e, D2 sum)
+{
+    if constexpr (J < 3)
+        return sum;
+    else
+        return NearSum<J - 1>(k, e, ExactMulAdd(k.near[J], Load2(e - 2 * (1 + J)), sum));
+}
+
+// The quantiser's input of a sample at place P of its group (its pair at e
+// in the ring's first copy): what is known ahead less the filtered errors, the far ones
+// and the near ones, float-valued, then -b1 d and -b0 d of the last two,
+// whose noise is already in known. Only the last, b0 d, is on the chain from
+// one sample to the next.
+template <int P>
+DITHER_INLINE D2 Input(const ShapedConsts& c, const Near& s, D2 known, D2 far, const double* e)
+{
+    const double* back = e + 2 * kRing;
+    D2 u = known - NearSum<kDitherFar + P - 1>(c, back, far);
+    u = ExactMulAdd(c.nb2, Load2(back - 6), u);
+    u = u - c.b1 * s.d2;
+    return u - c.b0 * s.d1;
+}
+
+// Rounds a sample's input u and keeps its error at e.
+template <Guard G>
+DITHER_INLINE D2 Round(const ShapedConsts& c, Near& s, D2 u, D2 nu, double* e)
+{
+    const D2 k = (u + c.magic) - c.magic;
+    const D2 d = k - u;
+    const D2 ef = __builtin_convertvector(__builtin_convertvector(d + nu, F2), D2);
+    Store2(e, ef);
+    Store2(e + 2 * kRing, ef);
+    s.d2 = s.d1;
+    s.d1 = d;
+    return k;
+}
+
+template <Guard G, int P>
+DITHER_INLINE D2 Step(const ShapedConsts& c, Near& s, D2 known, D2 far, D2 nu, double* e)
+{
+    return Round<G>(c, s, Input<P>(c, s, known, far, e), nu, e);
+}
+
+DITHER_INLINE float Output(const ShapedConsts& c, double k)
+{
+    return static_cast<float>((k > c.hi ? c.hi : k < c.lo ? c.lo : k) * c.q);
+}
+
+// One sample at any place of its group: the start and the end of a block.
+// After a restart the first sample's input is what is known less the
+// stage's feedback as it stands.
+template <Guard G>
+DITHER_INLINE void OneSample(const ShapedConsts& c, Near& s, GroupAhead& g, uint32_t& s0,
+                             uint32_t& s1, long t, bool farDue, const D2* restartMask, D2 feedback)
+{
+    const D2 nu = {NoiseStep(s0), NoiseStep(s1)};
+    const D2 in = {static_cast<double>(c.x0[t]), static_cast<double>(c.x1[t])};
+    const D2 ahead = in * Splat2(c.invQ) + nu;
+    const D2 known = (ahead - c.b0 * High(s.nu)) - c.b1 * Low(s.nu);
+    const int p = static_cast<int>(t & 3);
+    if (farDue)
+        FarSums(c.ring, t - p, *c.taps, g.far);
+    double* e = RingAt(c.ring, t);
+    const D2 far = Load2(g.far + 2 * p);
+    D2 u;
+    switch (p)
+    {
+        case 0:
+            u = Input<0>(c, s, known, far, e);
+            break;
+        case 1:
+            u = Input<1>(c, s, known, far, e);
+            break;
+        case 2:
+            u = Input<2>(c, s, known, far, e);
+            break;
+        default:
+            u = Input<3>(c, s, known, far, e);
+            break;
+    }
+    if (restartMask != nullptr)
+        u = *restartMask != 0.0 ? ahead - feedback : u;
+    const D2 k = Round<G>(c, s, u, nu, e);
+    s.nu = __builtin_shufflevector(s.nu, nu, 2, 3, 4, 5);
+    c.x0[t] = Output(c, k[0]);
+    if (c.chans > 1)
+        c.x1[t] = Output(c, k[1]);
+}
+
+// A whole group from sample t on: the noise, the input and the known part of
+// the chain's input prepared four samples at a time, the next group's far
+// sums made while this one runs (into next).
+template <Guard G>
+DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, double* next, U8& gen,
+                            long t, bool farNext)
+{
+    // Noise: lanes (sample s, channel c), each generator s samples on; the
+    // draws come out with their top bit flipped (r + 2^31), ready to be
+    // taken as signed numbers.
+    const U8 a = {kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul};
+    const uint32_t add1 = kLcgAdd + 0x80000000u;
+    const uint32_t add2 = kLcgAdd + 0x80000000u - kLcgMul * 0x80000000u;
+    const U8 b1 = {add1, add1, add1, add1, add1, add1, add1, add1};
+    const U8 b2 = {add2, add2, add2, add2, add2, add2, add2, add2};
+    const U8 r1 = a * gen + b1;
+    const U8 r2 = a * r1 + b2;
+    gen = kFour.mul * gen + kFour.add;
+    const I8 s1 = (I8)r1;
+    const I8 s2 = (I8)r2;
+    const D4 scale = {kTwoToMinus32, kTwoToMinus32, kTwoToMinus32, kTwoToMinus32};
+    const D4 nuA = (Widen4(__builtin_shufflevector(s1, s1, 0, 1, 2, 3)) +
+                    Widen4(__builtin_shufflevector(s2, s2, 0, 1, 2, 3))) *
+                   scale;
+    const D4 nuB = (Widen4(__builtin_shufflevector(s1, s1, 4, 5, 6, 7)) +
+                    Widen4(__builtin_shufflevector(s2, s2, 4, 5, 6, 7))) *
+                   scale;
+
+    // Input: lanes (sample s, channel c).
+    F4 x0, x1;
+    __builtin_memcpy(&x0, c.x0 + t, sizeof x0);
+    __builtin_memcpy(&x1, c.x1 + t, sizeof x1);
+    const D4 aheadA = Widen4(__builtin_shufflevector(x0, x1, 0, 4, 1, 5)) * c.invQx4 + nuA;
+    const D4 aheadB = Widen4(__builtin_shufflevector(x0, x1, 2, 6, 3, 7)) * c.invQx4 + nuB;
+
+    // The noise of the two samples before each, which joins as b e.
+    const D4 m1A = __builtin_shufflevector(s.nu, nuA, 2, 3, 4, 5); // samples t-1, t
+    const D4 m1B = __builtin_shufflevector(nuA, nuB, 2, 3, 4, 5);  // samples t+1, t+2
+    const D4 knownA = (aheadA - c.b0x4 * m1A) - c.b1x4 * s.nu;
+    const D4 knownB = (aheadB - c.b0x4 * m1B) - c.b1x4 * nuA;
+    __builtin_memcpy(g.known, &knownA, sizeof knownA);
+    __builtin_memcpy(g.known + 4, &knownB, sizeof knownB);
+    __builtin_memcpy(g.nu, &nuA, sizeof nuA);
+    __builtin_memcpy(g.nu + 4, &nuB, sizeof nuB);
+    s.nu = nuB;
+
+    if (farNext)
+        FarSums(c.ring, t + 4, *c.taps, next);
+
+    double* e = RingAt(c.ring, t);
+    const D2 k0 = Step<G, 0>(c, s, Load2(g.known), Load2(g.far), Load2(g.nu), e);
+    const D2 k1 = Step<G, 1>(c, s, Load2(g.known + 2), Load2(g.far + 2), Load2(g.nu + 2), e + 2);
+    const D2 k2 = Step<G, 2>(c, s, Load2(g.known + 4), Load2(g.far + 4), Load2(g.nu + 4), e + 4);
+    const D2 k3 = Step<G, 3>(c, s, Load2(g.known + 6), Load2(g.far + 6), Load2(g.nu + 6), e + 6);
+
+    D4 kA = __builtin_shufflevector(k0, k1, 0, 1, 2, 3);
+    D4 kB = __builtin_shufflevector(k2, k3, 0, 1, 2, 3);
+    if (G == Guard::output)
+    {
+        kA = Max4(Min4(kA, c.hi4), c.lo4);
+        kB = Max4(Min4(kB, c.hi4), c.lo4);
+    }
+    const F4 yA = Narrow4(kA * c.q4);
+    const F4 yB = Narrow4(kB * c.q4);
+    const F4 y0 = __builtin_shufflevector(yA, yB, 0, 2, 4, 6);
+    __builtin_memcpy(c.x0 + t, &y0, sizeof y0);
+    if (c.chans > 1)
+    {
+        const F4 y1 = __builtin_shufflevector(yA, yB, 1, 3, 5, 7);
+        __builtin_memcpy(c.x1 + t, &y1, sizeof y1);
+    }
+}
+
+// Whole groups from sample t (the start of a group) to the last whole group
+// before end; the chain is taken into locals for the run.
+template <Guard G>
+DITHER_INLINE long GroupRun(const ShapedConsts& c, Near& state, GroupAhead& g, uint32_t& s0,
+                            uint32_t& s1, long t, long end)
+{
+    Near s = state;
+    U8 gen = {kLane[0](s0), kLane[0](s1), kLane[1](s0), kLane[1](s1),
+              kLane[2](s0), kLane[2](s1), kLane[3](s0), kLane[3](s1)};
+    alignas(32) double spare[8];
+    FarSums(c.ring, t, *c.taps, g.far);
+    for (; t + 4 <= end; t += 4)
+    {
+        const bool farNext = t + 8 <= end;
+        OneGroup<G>(c, s, g, spare, gen, t, farNext);
+        if (farNext)
+            __builtin_memcpy(g.far, spare, sizeof spare);
+    }
+    s0 = gen[0];
+    s1 = gen[1];
+    state = s;
+    return t;
+}
+
+// A channel whose carried state no longer holds (after a reset, a change of
+// shape or word length, or a block on another path) starts again from the
+// filter's history: the newest errors stand for themselves, without noise.
+DITHER_INLINE void Restart(DitherShapedChan& st, const FirFilter* fir, double invQ)
+{
+    for (double& e : st.ef)
+        e = 0.0;
+    const int32_t m = fir->activeOrder;
+    for (int32_t r = 0; r < m; ++r)
+    {
+        int32_t j = fir->writeIndex + r;
+        j = j >= m ? j - m : j;
+        st.ef[kDitherKeep - m + r] = static_cast<double>(fir->history[j]) * invQ;
+    }
+    for (int j = 0; j < 2; ++j)
+    {
+        st.d[j] = st.ef[kDitherKeep - 1 - j];
+        st.nu[j] = 0.0;
+    }
+}
+
+template <Guard G>
+DITHER_INLINE void ShapedBlock(const DitherShapedJob& job) noexcept
+{
+    const DitherTaps& taps = *job.taps;
+    const int lane1 = job.chans > 1 ? 1 : 0;
+    DitherShapedChan* st[2] = {job.st[0], job.st[lane1]};
+    ShapedConsts c;
+    c.taps = &taps;
+    c.invQ = job.levels * 0.5;
+    c.q = 2.0 / job.levels;
+    c.lo = -0.5 * job.levels;
+    c.hi = 0.5 * job.levels - 1.0;
+    c.b0 = Splat2(taps.near[0]);
+    c.b1 = Splat2(taps.near[1]);
+    c.nb2 = Splat2(-taps.near[2]);
+    for (int j = 0; j < kDitherFar + 3; ++j)
+        c.near[j] = Splat2(taps.near[j]);
+    c.magic = Splat2(kRoundMagic);
+    c.b0x4 = D4{taps.near[0], taps.near[0], taps.near[0], taps.near[0]};
+    c.b1x4 = D4{taps.near[1], taps.near[1], taps.near[1], taps.near[1]};
+    c.invQx4 = D4{c.invQ, c.invQ, c.invQ, c.invQ};
+    c.lo4 = D4{c.lo, c.lo, c.lo, c.lo};
+    c.hi4 = D4{c.hi, c.hi, c.hi, c.hi};
+    c.q4 = D4{c.q, c.q, c.q, c.q};
+    // Sample i of the block is t = i + phase, counted from its group's start.
+    const long phase = static_cast<long>(job.phase & 3u);
+    c.x0 = job.x[0] - phase;
+    c.x1 = job.x[lane1] - phase;
+    c.chans = job.chans;
+    uint32_t s0 = job.start[0];
+    uint32_t s1 = job.start[lane1];
+
+    bool restart = false;
+    D2 restartMask = {};
+    D2 feedback = {};
+    for (int ch = 0; ch <= lane1; ++ch)
+    {
+        if (st[ch]->valid)
+            continue;
+        Restart(*st[ch], job.fir[ch], c.invQ);
+        restart = true;
+        restartMask[ch] = 1.0;
+        feedback[ch] = *job.feedback[ch] * c.invQ;
+    }
+    if (lane1 == 0)
+    {
+        restartMask[1] = restartMask[0];
+        feedback[1] = feedback[0];
+    }
+
+    alignas(32) double ring[4 * kRing];
+    c.ring = ring;
+    for (int k = 0; k < kDitherKeep; ++k)
+        RingPut(ring, phase + k - kDitherKeep, D2{st[0]->ef[k], st[1]->ef[k]});
+    Near s;
+    s.d1 = D2{st[0]->d[0], st[1]->d[0]};
+    s.d2 = D2{st[0]->d[1], st[1]->d[1]};
+    s.nu = D4{st[0]->nu[1], st[1]->nu[1], st[0]->nu[0], st[1]->nu[0]};
+    GroupAhead g;
+
+    const long end = static_cast<long>(job.n) + phase;
+    for (long t = phase; t < end;)
+    {
+        if ((t & 3) == 0 && t > phase && t + 4 <= end)
+        {
+            t = GroupRun<G>(c, s, g, s0, s1, t, end);
+            continue;
+        }
+        OneSample<G>(c, s, g, s0, s1, t, (t & 3) == 0 || t == phase,
+                     t == phase && restart ? &restartMask : nullptr, feedback);
+        ++t;
+    }
+
+    for (int ch = 0; ch < job.chans; ++ch)
+    {
+        DitherShapedChan& out = *st[ch];
+        const double* e = RingAt(ring, end - kDitherKeep);
+        for (int k = 0; k < kDitherKeep; ++k)
+            out.ef[k] = e[2 * k + ch];
+        out.d[0] = s.d1[ch];
+        out.d[1] = s.d2[ch];
+        out.nu[0] = s.nu[2 + ch];
+        out.nu[1] = s.nu[ch];
+        out.valid = 1;
+
+        // The stage's own record: the newest errors in full-scale units and
+        // the feedback into the next sample.
+        const unsigned long keep = job.n < static_cast<unsigned long>(kDitherKeep)
+                                       ? job.n
+                                       : static_cast<unsigned long>(kDitherKeep);
+        float last[kDitherKeep];
+        for (unsigned long k = 0; k < keep; ++k)
+            last[k] = static_cast<float>(out.ef[kDitherKeep - keep + k] * c.q);
+        PushErrors(job.fir[ch], last, keep, job.n);
+        double fb = 0.0;
+        for (int32_t j = taps.order; j >= 0; --j)
+            fb += static_cast<double>(taps.coef[j]) * out.ef[kDitherKeep - 1 - j]; // exact products
+        *job.feedback[ch] = fb * c.q;
+    }
+}
+} // namespace
+
+DITHER_TARGET void Shaped(const DitherShapedJob& job) noexcept
+{
+    if (job.guard != 0)
+        ShapedBlock<Guard::output>(job);
+    else
+        ShapedBlock<Guard::none>(job);
+}
+
+// Magnitudes compared as the integers their bits are.
+DITHER_TARGET uint32_t Peak(const float* x, unsigned long n) noexcept
+{
+    I4 tops[2] = {};
+    unsigned long i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        for (int g = 0; g < 2; ++g)
+        {
+            I4 v;
+            __builtin_memcpy(&v, x + i + 4 * g, sizeof v);
+            v &= 0x7fffffff;
+            tops[g] = v > tops[g] ? v : tops[g];
+        }
+    }
+    const I4 t = tops[0] > tops[1] ? tops[0] : tops[1];
+    int32_t top = t[0] > t[1] ? t[0] : t[1];
+    top = t[2] > top ? t[2] : top;
+    top = t[3] > top ? t[3] : top;
+    for (; i < n; ++i)
+    {
+        int32_t v;
+        __builtin_memcpy(&v, x + i, sizeof v);
+        v &= 0x7fffffff;
+        top = v > top ? v : top;
+    }
+    return static_cast<uint32_t>(top);
+}
+
+#undef DITHER_INLINE
