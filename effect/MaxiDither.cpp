@@ -198,10 +198,12 @@ void LoadTaps(MaxiDither* d)
         t.near[j] = j <= m && j < kDitherFar + 3 ? static_cast<double>(fir->coef[j]) : 0.0;
     for (int j = 0; j < kFirMaxOrder + 8; ++j)
     {
-        const double b = j >= kDitherFar && j <= m ? static_cast<double>(fir->coef[j]) : 0.0;
+        const float b = j >= kDitherFar && j <= m ? fir->coef[j] : 0.0f;
         t.pairs[2 * j] = b;
         t.pairs[2 * j + 1] = b;
     }
+    t.turns = m >= kDitherFar ? (m - kDitherFar + 4) / 4 : 0;
+    t.oldest = kDitherFar - 1 + 4 * t.turns;
     f->noTaps = 1;
     f->tapsAbs = 0.0;
     for (int32_t k = 0; k <= m; ++k)

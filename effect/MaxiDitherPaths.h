@@ -6,8 +6,9 @@
 
 // The dither stage's block paths, built once per instruction set (plain, and
 // AVX2 with FMA where the processor has them: MaxiDither.cpp picks at run
-// time). Every set gives the same bits: the only fused multiply-adds are
-// those whose product is exact in double, where fusing changes nothing.
+// time). Every set gives the same bits: no operation is reordered, and the
+// only fused multiply-adds are those whose product is exact in double, where
+// fusing changes nothing.
 //
 // The open path serves every case without error feedback (muted, or a shape
 // without taps) and computes exactly as the sample-by-sample form does.
@@ -15,12 +16,12 @@
 // The shaped path works in steps of the word (scaling by the power-of-two
 // level count is exact). With a = x/q + noise, the next quantiser input is
 //   u[n] = a[n] - sum_j b[j] e[n-1-j],   e = round(u) - u + noise,
-// and the chain from one sample to the next carries only what cannot be
-// done ahead: round, then subtract b0 times the newest rounded value. The
-// newest three errors enter as b*u - b*k (b*k is exact, so it fuses onto the
-// chain); the rest are taken float-valued, whose products with the float
-// taps are exact as well: the next few one by one, the far ones four samples
-// at a time, ahead of the chain.
+// and the chain from one sample to the next carries only what cannot be done
+// ahead: round, then take b0 times the newest rounding error off. The two
+// newest errors enter as b (k - u), their noise ahead of the chain; the older
+// ones are taken float-valued: the next few one by one in double (their
+// products with the float taps are exact), the far ones for four samples at a
+// time ahead of the chain, in float as the sample-by-sample form sums them.
 
 // Errors a channel of the shaped path carries from block to block: the
 // order, the four samples of a group and one more.
@@ -34,7 +35,7 @@ struct DitherShapedChan
 {
     double ef[kDitherKeep]; // the latest errors, float-valued, oldest first
     double d[2];            // the rounding errors k - u of the last two samples, newest first
-    double nu[2];           // their noise, newest first
+    double nu[2];           // the noise of the last two samples, newest first
     int32_t valid;          // otherwise the path restarts from the filter's history
 };
 
@@ -44,9 +45,11 @@ struct DitherTaps
     double near[kDitherFar + 4]; // b[0..kDitherFar + 2], then zeros
     // Each far tap (lag kDitherFar..M) twice, once per channel, zeros below
     // and above: lanes (sample s, channel c) of a group read pairs[2 (j + s) + c].
-    double pairs[2 * (kFirMaxOrder + 8)];
+    float pairs[2 * (kFirMaxOrder + 8)];
     const float* coef; // b[0..M]
     int32_t order;     // M
+    int32_t turns;     // the far sums' turns of four errors
+    int32_t oldest;    // the lag they start from, turns x 4 above kDitherFar
 };
 
 // One or two channels of the shaped path, side by side.

@@ -12,6 +12,7 @@ namespace
 {
 using D2 = double __attribute__((vector_size(16)));
 using D4 = double __attribute__((vector_size(32)));
+using F8 = float __attribute__((vector_size(32)));
 using F2 = float __attribute__((vector_size(8)));
 using F4 = float __attribute__((vector_size(16)));
 using I4 = int32_t __attribute__((vector_size(16)));
@@ -317,14 +318,29 @@ DITHER_INLINE void RingPut(double* ring, long i, D2 v)
     Store2(at + 2 * kRing, v);
 }
 
-DITHER_INLINE D4 Broadcast2(const double* p)
+// The same errors as floats, for the far sums.
+DITHER_INLINE float* RingAt(float* ring, long i)
+{
+    return ring + 2 * ((i + kRing) & (kRing - 1));
+}
+
+DITHER_INLINE void RingPut(float* ring, long i, F2 v)
+{
+    float* at = RingAt(ring, i);
+    __builtin_memcpy(at, &v, sizeof v);
+    __builtin_memcpy(at + 2 * kRing, &v, sizeof v);
+}
+
+// A pair of floats in every sample's place: one load of the pair exactly as
+// it was stored, so that it comes straight from the store.
+DITHER_INLINE F8 Broadcast2(const float* p)
 {
 #if DITHER_FMA
-    // One load of the pair exactly as it was stored, so that it comes
-    // straight from the store.
-    return (D4)_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p));
+    double pair;
+    __builtin_memcpy(&pair, p, sizeof pair);
+    return (F8)_mm256_set1_pd(pair);
 #else
-    return D4{p[0], p[1], p[0], p[1]};
+    return F8{p[0], p[1], p[0], p[1], p[0], p[1], p[0], p[1]};
 #endif
 }
 
@@ -369,37 +385,33 @@ DITHER_INLINE double NoiseStep(uint32_t& s)
 
 // A group's far sums (see DitherTaps): lanes (sample s, channel c) of the
 // group starting at sample g take lag j + s of each error at lag j >=
-// kDitherFar before g. Four running sums in turn, combined at the end, so
-// that no long chain of additions holds the group up; the oldest end is
-// padded to whole turns with errors whose taps are zero. Written to far as
-// pairs by sample.
-DITHER_INLINE void FarSums(double* ring, long g, const DitherTaps& taps, double* far)
+// kDitherFar before g, as floats: the product rounded, then the sum, as the
+// sample-by-sample form does it. Four running sums in turn, combined at the
+// end, so that no long chain of additions holds the group up; the oldest end
+// is padded to whole turns with errors whose taps are zero. Written to far as
+// pairs of doubles by sample.
+DITHER_INLINE void FarSums(float* ring, long g, const DitherTaps& taps, double* far)
 {
-    const int32_t turns = (taps.order - kDitherFar + 4) / 4;
-    const int32_t oldest = kDitherFar - 1 + 4 * turns; // lag of the first error taken
-    const double* e = RingAt(ring, g - 1 - oldest);
-    const double* c = taps.pairs + 2 * oldest;
-    D4 lo0 = {}, lo1 = {}, lo2 = {}, lo3 = {};
-    D4 hi0 = {}, hi1 = {}, hi2 = {}, hi3 = {};
-    for (int32_t t = 0; t < turns; ++t, e += 8, c -= 8)
+    const float* e = RingAt(ring, g - 1 - taps.oldest);
+    const float* c = taps.pairs + 2 * taps.oldest;
+    F8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+    for (int32_t t = 0; t < taps.turns; ++t, e += 8, c -= 8)
     {
-        const D4 e0 = Broadcast2(e);
-        const D4 e1 = Broadcast2(e + 2);
-        const D4 e2 = Broadcast2(e + 4);
-        const D4 e3 = Broadcast2(e + 6);
-        ExactMulAdd4(lo0, c, e0);
-        ExactMulAdd4(hi0, c + 4, e0);
-        ExactMulAdd4(lo1, c - 2, e1);
-        ExactMulAdd4(hi1, c + 2, e1);
-        ExactMulAdd4(lo2, c - 4, e2);
-        ExactMulAdd4(hi2, c, e2);
-        ExactMulAdd4(lo3, c - 6, e3);
-        ExactMulAdd4(hi3, c - 2, e3);
+        F8 c0, c1, c2, c3;
+        __builtin_memcpy(&c0, c, sizeof c0);
+        __builtin_memcpy(&c1, c - 2, sizeof c1);
+        __builtin_memcpy(&c2, c - 4, sizeof c2);
+        __builtin_memcpy(&c3, c - 6, sizeof c3);
+        a0 += c0 * Broadcast2(e);
+        a1 += c1 * Broadcast2(e + 2);
+        a2 += c2 * Broadcast2(e + 4);
+        a3 += c3 * Broadcast2(e + 6);
     }
-    const D4 l = (lo0 + lo1) + (lo2 + lo3);
-    const D4 h = (hi0 + hi1) + (hi2 + hi3);
-    __builtin_memcpy(far, &l, sizeof l);
-    __builtin_memcpy(far + 4, &h, sizeof h);
+    const F8 sum = (a0 + a1) + (a2 + a3);
+    const D4 lo = Widen4(__builtin_shufflevector(sum, sum, 0, 1, 2, 3));
+    const D4 hi = Widen4(__builtin_shufflevector(sum, sum, 4, 5, 6, 7));
+    __builtin_memcpy(far, &lo, sizeof lo);
+    __builtin_memcpy(far + 4, &hi, sizeof hi);
 }
 
 // Whether a block's outputs may need clamping to the word, from its largest input.
@@ -419,6 +431,7 @@ struct ShapedConsts
     D4 b0x4, b1x4, invQx4, lo4, hi4, q4;
     const DitherTaps* taps;
     double* ring;
+    float* ringF;
     float* x0; // channel 0's samples, indexed as the ring is
     float* x1;
     int chans;
@@ -479,9 +492,13 @@ DITHER_INLINE D2 Round(const ShapedConsts& c, Near& s, D2 u, D2 nu, double* e)
 {
     const D2 k = (u + c.magic) - c.magic;
     const D2 d = k - u;
-    const D2 ef = __builtin_convertvector(__builtin_convertvector(d + nu, F2), D2);
+    const F2 e32 = __builtin_convertvector(d + nu, F2);
+    const D2 ef = __builtin_convertvector(e32, D2);
     Store2(e, ef);
     Store2(e + 2 * kRing, ef);
+    float* f = c.ringF + (e - c.ring);
+    __builtin_memcpy(f, &e32, sizeof e32);
+    __builtin_memcpy(f + 2 * kRing, &e32, sizeof e32);
     s.d2 = s.d1;
     s.d1 = d;
     return k;
@@ -511,7 +528,7 @@ DITHER_INLINE void OneSample(const ShapedConsts& c, Near& s, GroupAhead& g, uint
     const D2 known = (ahead - c.b0 * High(s.nu)) - c.b1 * Low(s.nu);
     const int p = static_cast<int>(t & 3);
     if (farDue)
-        FarSums(c.ring, t - p, *c.taps, g.far);
+        FarSums(c.ringF, t - p, *c.taps, g.far);
     double* e = RingAt(c.ring, t);
     const D2 far = Load2(g.far + 2 * p);
     D2 u;
@@ -586,7 +603,7 @@ DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, doubl
     s.nu = nuB;
 
     if (farNext)
-        FarSums(c.ring, t + 4, *c.taps, next);
+        FarSums(c.ringF, t + 4, *c.taps, next);
 
     double* e = RingAt(c.ring, t);
     const D2 k0 = Step<G, 0>(c, s, Load2(g.known), Load2(g.far), Load2(g.nu), e);
@@ -622,7 +639,7 @@ DITHER_INLINE long GroupRun(const ShapedConsts& c, Near& state, GroupAhead& g, u
     U8 gen = {kLane[0](s0), kLane[0](s1), kLane[1](s0), kLane[1](s1),
               kLane[2](s0), kLane[2](s1), kLane[3](s0), kLane[3](s1)};
     alignas(32) double spare[8];
-    FarSums(c.ring, t, *c.taps, g.far);
+    FarSums(c.ringF, t, *c.taps, g.far);
     for (; t + 4 <= end; t += 4)
     {
         const bool farNext = t + 8 <= end;
@@ -708,9 +725,15 @@ DITHER_INLINE void ShapedBlock(const DitherShapedJob& job) noexcept
     }
 
     alignas(32) double ring[4 * kRing];
+    alignas(32) float ringF[4 * kRing];
     c.ring = ring;
+    c.ringF = ringF;
     for (int k = 0; k < kDitherKeep; ++k)
+    {
         RingPut(ring, phase + k - kDitherKeep, D2{st[0]->ef[k], st[1]->ef[k]});
+        RingPut(ringF, phase + k - kDitherKeep,
+                F2{static_cast<float>(st[0]->ef[k]), static_cast<float>(st[1]->ef[k])});
+    }
     Near s;
     s.d1 = D2{st[0]->d[0], st[1]->d[0]};
     s.d2 = D2{st[0]->d[1], st[1]->d[1]};
