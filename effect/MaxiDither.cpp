@@ -20,6 +20,7 @@ struct MaxiDitherFeed
     int32_t usable; // every channel has the same filter
     double tapsAbs; // the sum of the taps' magnitudes
     int32_t wide;   // AVX2 and FMA paths
+    void* block;    // the allocation, before alignment
 };
 
 namespace
@@ -197,11 +198,11 @@ void LoadTaps(MaxiDither* d)
     for (int j = 0; j < kDitherFar + 4; ++j)
         t.near[j] = j <= m && j < kDitherFar + 3 ? static_cast<double>(fir->coef[j]) : 0.0;
     for (int j = 0; j < kFirMaxOrder + 8; ++j)
-    {
-        const float b = j >= kDitherFar && j <= m ? fir->coef[j] : 0.0f;
-        t.pairs[2 * j] = b;
-        t.pairs[2 * j + 1] = b;
-    }
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            const int lag = j + lane / 2;
+            t.far[j][lane] = lag >= kDitherFar && lag <= m ? fir->coef[lag] : 0.0f;
+        }
     t.turns = m >= kDitherFar ? (m - kDitherFar + 4) / 4 : 0;
     t.oldest = kDitherFar - 1 + 4 * t.turns;
     f->noTaps = 1;
@@ -239,10 +240,17 @@ MaxiDither* MaxiDitherNew(int numChans, float sampleRate)
             return nullptr;
         }
     }
-    // Without it the stage still works, sample by sample.
-    d->feed = static_cast<MaxiDitherFeed*>(LibAllocClear(sizeof(MaxiDitherFeed)));
-    if (d->feed != nullptr)
+    // Without it the stage still works, sample by sample. Aligned by hand:
+    // the taps are loaded a whole vector at a time.
+    void* block = LibAllocClear(sizeof(MaxiDitherFeed) + alignof(MaxiDitherFeed));
+    if (block != nullptr)
+    {
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(block) + alignof(MaxiDitherFeed) - 1) &
+                             ~uintptr_t(alignof(MaxiDitherFeed) - 1);
+        d->feed = reinterpret_cast<MaxiDitherFeed*>(at);
+        d->feed->block = block;
         d->feed->wide = WidestPaths();
+    }
     return d;
 }
 
@@ -252,7 +260,8 @@ void MaxiDitherDelete(MaxiDither* d)
         return;
     for (FirFilter* fir : d->fir)
         FirFilterDelete(fir);
-    LibFree(d->feed);
+    if (d->feed != nullptr)
+        LibFree(d->feed->block);
     LibFree(d);
 }
 

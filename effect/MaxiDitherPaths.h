@@ -42,14 +42,15 @@ struct DitherShapedChan
 // The shape's taps as the shaped path takes them (all channels share them).
 struct DitherTaps
 {
+    // The far taps for each lag j of a group's first sample, as the group's
+    // lanes (sample s, channel c) take them: b[j + s], zero for lags below
+    // kDitherFar and above M. Each a whole aligned vector.
+    alignas(32) float far[kFirMaxOrder + 8][8];
     double near[kDitherFar + 4]; // b[0..kDitherFar + 2], then zeros
-    // Each far tap (lag kDitherFar..M) twice, once per channel, zeros below
-    // and above: lanes (sample s, channel c) of a group read pairs[2 (j + s) + c].
-    float pairs[2 * (kFirMaxOrder + 8)];
-    const float* coef; // b[0..M]
-    int32_t order;     // M
-    int32_t turns;     // the far sums' turns of four errors
-    int32_t oldest;    // the lag they start from, turns x 4 above kDitherFar
+    const float* coef;           // b[0..M]
+    int32_t order;               // M
+    int32_t turns;               // the far sums' turns of four errors
+    int32_t oldest;              // the lag they start from, turns x 4 above kDitherFar
 };
 
 // One or two channels of the shaped path, side by side.

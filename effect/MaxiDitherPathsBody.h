@@ -393,15 +393,16 @@ DITHER_INLINE double NoiseStep(uint32_t& s)
 DITHER_INLINE void FarSums(float* ring, long g, const DitherTaps& taps, double* far)
 {
     const float* e = RingAt(ring, g - 1 - taps.oldest);
-    const float* c = taps.pairs + 2 * taps.oldest;
+    const float(*c)[8] = taps.far + taps.oldest;
     F8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
-    for (int32_t t = 0; t < taps.turns; ++t, e += 8, c -= 8)
+#pragma GCC unroll 4
+    for (int32_t t = 0; t < taps.turns; ++t, e += 8, c -= 4)
     {
         F8 c0, c1, c2, c3;
-        __builtin_memcpy(&c0, c, sizeof c0);
-        __builtin_memcpy(&c1, c - 2, sizeof c1);
-        __builtin_memcpy(&c2, c - 4, sizeof c2);
-        __builtin_memcpy(&c3, c - 6, sizeof c3);
+        __builtin_memcpy(&c0, c[0], sizeof c0);
+        __builtin_memcpy(&c1, c[-1], sizeof c1);
+        __builtin_memcpy(&c2, c[-2], sizeof c2);
+        __builtin_memcpy(&c3, c[-3], sizeof c3);
         a0 += c0 * Broadcast2(e);
         a1 += c1 * Broadcast2(e + 2);
         a2 += c2 * Broadcast2(e + 4);
