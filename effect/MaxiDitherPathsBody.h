@@ -18,6 +18,8 @@ using F4 = float __attribute__((vector_size(16)));
 using I4 = int32_t __attribute__((vector_size(16)));
 using U4 = uint32_t __attribute__((vector_size(16)));
 using L4 = int64_t __attribute__((vector_size(32)));
+using U8 = uint32_t __attribute__((vector_size(32)));
+using I8 = int32_t __attribute__((vector_size(32)));
 
 #define DITHER_INLINE DITHER_TARGET inline __attribute__((always_inline))
 
@@ -27,10 +29,6 @@ constexpr double kTwoToMinus32 = 1.0 / 4294967296.0;
 // Adding and taking away 1.5 x 2^52 rounds any magnitude below 2^51 to the
 // nearest integer, ties to even, in two additions.
 constexpr double kRoundMagic = 6755399441055744.0;
-
-// Samples are taken in chunks: the noise, the input and what the chain
-// needs of them are made for a chunk ahead of the serial loop, on the stack.
-constexpr unsigned long kChunk = 128;
 
 DITHER_INLINE D2 Load2(const double* p)
 {
@@ -133,78 +131,6 @@ constexpr Affine kLane[8] = {Samples(0), Samples(1), Samples(2), Samples(3),
 constexpr Affine kEight = Samples(8);
 constexpr Affine kFour = Samples(4);
 
-// n noise values from state s (which moves on past them), each (r1 + r2 -
-// 2^32) x scale; all +0 when scale is 0.
-DITHER_INLINE void Noise(uint32_t& s, double* out, unsigned long n, double scale)
-{
-    if (scale == 0.0)
-    {
-        // Muted: the generator still moves on.
-        s = Samples(n)(s);
-        for (unsigned long i = 0; i < n; ++i)
-            out[i] = 0.0;
-        return;
-    }
-    unsigned long i = 0;
-    if (n >= 8)
-    {
-        U4 st[2] = {U4{kLane[0](s), kLane[1](s), kLane[2](s), kLane[3](s)},
-                    U4{kLane[4](s), kLane[5](s), kLane[6](s), kLane[7](s)}};
-        const U4 mul = {kEight.mul, kEight.mul, kEight.mul, kEight.mul};
-        const U4 add = {kEight.add, kEight.add, kEight.add, kEight.add};
-        const U4 a = {kLcgMul, kLcgMul, kLcgMul, kLcgMul};
-        const U4 b = {kLcgAdd, kLcgAdd, kLcgAdd, kLcgAdd};
-        const U4 sign = {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u};
-        const D4 sc = {scale, scale, scale, scale};
-        for (; i + 8 <= n; i += 8)
-        {
-            for (int g = 0; g < 2; ++g)
-            {
-                const U4 r1 = a * st[g] + b;
-                const U4 r2 = a * r1 + b;
-                st[g] = mul * st[g] + add;
-                const D4 d1 = __builtin_convertvector((I4)(r1 ^ sign), D4);
-                const D4 d2 = __builtin_convertvector((I4)(r2 ^ sign), D4);
-                const D4 v = (d1 + d2) * sc;
-                __builtin_memcpy(out + i + 4 * g, &v, sizeof v);
-            }
-        }
-        s = st[0][0];
-    }
-    for (; i < n; ++i)
-    {
-        const uint32_t r1 = kDraw(s);
-        const uint32_t r2 = kDraw(r1);
-        s = r2;
-        out[i] = (static_cast<double>(static_cast<int32_t>(r1 ^ 0x80000000u)) +
-                  static_cast<double>(static_cast<int32_t>(r2 ^ 0x80000000u))) *
-                 scale;
-    }
-}
-
-// The input as the quantiser takes it, times scale (a power of two): a
-// non-finite sample counts as silence.
-DITHER_INLINE void Widen(const float* x, double* out, unsigned long n, double scale)
-{
-    const F4 big = {__FLT_MAX__, __FLT_MAX__, __FLT_MAX__, __FLT_MAX__};
-    const D4 sc = {scale, scale, scale, scale};
-    unsigned long i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        F4 v;
-        __builtin_memcpy(&v, x + i, sizeof v);
-        const F4 a = (F4)((I4)v & 0x7fffffff);
-        const F4 ok = (F4)((I4)v & (a <= big));
-        const D4 d = __builtin_convertvector(ok, D4) * sc;
-        __builtin_memcpy(out + i, &d, sizeof d);
-    }
-    for (; i < n; ++i)
-    {
-        const float a = __builtin_fabsf(x[i]);
-        out[i] = (a <= __FLT_MAX__ ? static_cast<double>(x[i]) : 0.0) * scale;
-    }
-}
-
 // Writes the errors of a run of n samples into a filter's history as the
 // sample-by-sample form would have written them one by one; only the last M
 // survive there, and tail holds at least that many: the run's last count.
@@ -234,13 +160,15 @@ DITHER_INLINE void PushErrors(FirFilter* fir, const float* tail, unsigned long c
 //==============================================================================
 // The open path: every sample stands alone but the first, which still takes
 // the feedback left by the block before. Exactly the sample-by-sample form's
-// arithmetic, lanes at a time.
+// arithmetic, eight samples at a time in one pass.
 
-DITHER_TARGET void Open(const DitherOpenJob& job) noexcept
+namespace
+{
+template <bool Mute>
+DITHER_INLINE void OpenRun(const DitherOpenJob& job)
 {
     const double q = 2.0 / job.levels;
     const double invQ = job.levels * 0.5;
-    const double scale = job.mute ? 0.0 : q * kTwoToMinus32;
     const D4 limit = {kDitherInputLimit, kDitherInputLimit, kDitherInputLimit, kDitherInputLimit};
     const D4 iq = {invQ, invQ, invQ, invQ};
     const D4 qv = {q, q, q, q};
@@ -248,47 +176,115 @@ DITHER_TARGET void Open(const DitherOpenJob& job) noexcept
     const D4 low = {-1.0, -1.0, -1.0, -1.0};
     const L4 signBit = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
     const D4 half = {0.5, 0.5, 0.5, 0.5};
-    alignas(32) double v[kChunk + 4];
-    alignas(32) double noise[kChunk + 4];
-    alignas(32) float err[kChunk + 4];
-    alignas(32) float out[kChunk + 4];
+    const D4 scale = {q * kTwoToMinus32, q * kTwoToMinus32, q * kTwoToMinus32, q * kTwoToMinus32};
+    const F8 big = {__FLT_MAX__, __FLT_MAX__, __FLT_MAX__, __FLT_MAX__,
+                    __FLT_MAX__, __FLT_MAX__, __FLT_MAX__, __FLT_MAX__};
+    // The last errors, by sample mod kErrs, for the filter's history.
+    constexpr unsigned long kErrs = 128;
+    alignas(32) float errs[kErrs];
     uint32_t s = job.start;
-    for (unsigned long at = 0; at < job.n; at += kChunk)
+    D4 fb = {*job.feedback, 0.0, 0.0, 0.0}; // the first sample only
+    float* x = job.x;
+    const unsigned long n = job.n;
+    unsigned long i = 0;
+    if (n >= 8)
     {
-        const unsigned long len = job.n - at < kChunk ? job.n - at : kChunk;
-        float* xs = job.x + at;
-        Noise(s, noise, len, scale);
-        Widen(xs, v, len, 1.0);
-        if (at == 0)
-            v[0] -= *job.feedback;
-        // A partial last vector repeats the last sample.
-        for (unsigned long i = len; i < (len + 3) / 4 * 4; ++i)
+        // Lanes: eight samples in a row, each generator its sample on; the
+        // draws come out with their top bit flipped (r + 2^31), ready to be
+        // taken as signed numbers. Their sum less 2^32 is exact in double.
+        U8 gen = {kLane[0](s), kLane[1](s), kLane[2](s), kLane[3](s),
+                  kLane[4](s), kLane[5](s), kLane[6](s), kLane[7](s)};
+        const U8 a = {kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul};
+        const uint32_t add1 = kLcgAdd + 0x80000000u;
+        const uint32_t add2 = kLcgAdd + 0x80000000u - kLcgMul * 0x80000000u;
+        const U8 b1 = {add1, add1, add1, add1, add1, add1, add1, add1};
+        const U8 b2 = {add2, add2, add2, add2, add2, add2, add2, add2};
+        for (; i + 8 <= n; i += 8)
         {
-            v[i] = v[len - 1];
-            noise[i] = noise[len - 1];
+            D4 nlo = {}, nhi = {};
+            if (!Mute)
+            {
+                const U8 r1 = a * gen + b1;
+                const U8 r2 = a * r1 + b2;
+                const I8 s1 = (I8)r1;
+                const I8 s2 = (I8)r2;
+                nlo = (Widen4(__builtin_shufflevector(s1, s1, 0, 1, 2, 3)) +
+                       Widen4(__builtin_shufflevector(s2, s2, 0, 1, 2, 3))) *
+                      scale;
+                nhi = (Widen4(__builtin_shufflevector(s1, s1, 4, 5, 6, 7)) +
+                       Widen4(__builtin_shufflevector(s2, s2, 4, 5, 6, 7))) *
+                      scale;
+            }
+            gen = kEight.mul * gen + kEight.add;
+
+            // A non-finite sample counts as silence.
+            F8 in;
+            __builtin_memcpy(&in, x + i, sizeof in);
+            in = (F8)((I8)in & ((F8)((I8)in & 0x7fffffff) <= big));
+            D4 halves[2] = {Widen4(__builtin_shufflevector(in, in, 0, 1, 2, 3)) - fb,
+                            Widen4(__builtin_shufflevector(in, in, 4, 5, 6, 7))};
+            fb = D4{};
+            const D4 noise[2] = {nlo, nhi};
+            F4 e[2], o[2];
+            for (int h = 0; h < 2; ++h)
+            {
+                D4 v = halves[h];
+                v = v > limit ? limit : v < -limit ? -limit : v;
+                const D4 t = (noise[h] + v) * iq;
+                // Half a step of t's own sign, then truncation: half away
+                // from zero. At t = +0 this adds +0.5 where the scalar form
+                // adds -0.5; both truncate to 0.
+                const D4 u = t + (D4)((L4)half | ((L4)t & signBit));
+                const D4 y = Widen4(__builtin_convertvector(u, I4)) * qv;
+                e[h] = Narrow4(y - v);
+                o[h] = Narrow4(y > top ? top : y < low ? low : y);
+            }
+            const F8 out = __builtin_shufflevector(o[0], o[1], 0, 1, 2, 3, 4, 5, 6, 7);
+            const F8 err = __builtin_shufflevector(e[0], e[1], 0, 1, 2, 3, 4, 5, 6, 7);
+            __builtin_memcpy(x + i, &out, sizeof out);
+            __builtin_memcpy(errs + (i & (kErrs - 1)), &err, sizeof err);
         }
-        for (unsigned long i = 0; i < len; i += 4)
-        {
-            D4 vi, ni;
-            __builtin_memcpy(&vi, v + i, sizeof vi);
-            __builtin_memcpy(&ni, noise + i, sizeof ni);
-            vi = vi > limit ? limit : vi < -limit ? -limit : vi;
-            const D4 t = (ni + vi) * iq;
-            // Half a step of t's own sign, then truncation: half away from
-            // zero. At t = +0 this adds +0.5 where the scalar form adds
-            // -0.5; both truncate to 0.
-            const D4 u = t + (D4)((L4)half | ((L4)t & signBit));
-            const D4 y = __builtin_convertvector(__builtin_convertvector(u, I4), D4) * qv;
-            const F4 e = __builtin_convertvector(y - vi, F4);
-            const F4 o = __builtin_convertvector(y > top ? top : y < low ? low : y, F4);
-            __builtin_memcpy(err + i, &e, sizeof e);
-            __builtin_memcpy(out + i, &o, sizeof o);
-        }
-        __builtin_memcpy(xs, out, sizeof(float) * len);
-        PushErrors(job.fir, err, len, len);
+        s = gen[0];
     }
+    for (; i < n; ++i)
+    {
+        const uint32_t r1 = kDraw(s);
+        const uint32_t r2 = kDraw(r1);
+        s = r2;
+        const float in = x[i];
+        double v = (__builtin_fabsf(in) <= __FLT_MAX__ ? static_cast<double>(in) : 0.0) - fb[0];
+        fb = D4{};
+        v = v > kDitherInputLimit    ? kDitherInputLimit
+            : v < -kDitherInputLimit ? -kDitherInputLimit
+                                     : v;
+        const double noise = Mute ? 0.0
+                                  : (static_cast<double>(static_cast<int32_t>(r1 ^ 0x80000000u)) +
+                                     static_cast<double>(static_cast<int32_t>(r2 ^ 0x80000000u))) *
+                                        scale[0];
+        double t = (noise + v) * invQ;
+        t += t > 0.0 ? 0.5 : -0.5;
+        const double y = static_cast<int32_t>(t) * q;
+        errs[i & (kErrs - 1)] = static_cast<float>(y - v);
+        x[i] = static_cast<float>(y > top[0] ? top[0] : y < -1.0 ? -1.0 : y);
+    }
+
+    // The last errors, in order, for the filter's history.
+    const unsigned long keep = n < static_cast<unsigned long>(kDitherKeep) ? n : kDitherKeep;
+    float last[kDitherKeep];
+    for (unsigned long k = 0; k < keep; ++k)
+        last[k] = errs[(n - keep + k) & (kErrs - 1)];
+    PushErrors(job.fir, last, keep, n);
     // Muted the feedback is 0; without taps it is the empty sum, +0.
     *job.feedback = 0.0;
+}
+} // namespace
+
+DITHER_TARGET void Open(const DitherOpenJob& job) noexcept
+{
+    if (job.mute)
+        OpenRun<true>(job);
+    else
+        OpenRun<false>(job);
 }
 
 //==============================================================================
@@ -296,9 +292,6 @@ DITHER_TARGET void Open(const DitherOpenJob& job) noexcept
 
 namespace
 {
-using U8 = uint32_t __attribute__((vector_size(32)));
-using I8 = int32_t __attribute__((vector_size(32)));
-
 // The errors of the running block, float-valued pairs (channel 0, channel
 // 1) by sample, in a ring that reaches back past the oldest error a group's
 // far sums read. Every pair is written twice, a ring's length apart, so
