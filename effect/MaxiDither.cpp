@@ -11,7 +11,8 @@ struct MaxiDitherFeed
 {
     DitherTaps taps;
     DitherShapedChan chans[kMaxiDitherMaxChans];
-    uint32_t phase; // samples since the reset, mod 4: where the shaped path's groups begin
+    DitherPairRing rings[kMaxiDitherMaxChans / 2]; // channels 0 and 1, 2 and 3, ...
+    uint32_t pos; // samples since the reset: the shaped path's groups begin at multiples of 4
     // Samples still to go sample by sample after a change of word length or
     // shape: until the errors made before it have left the filter, they may
     // exceed the step and a half the block paths' bound takes.
@@ -277,7 +278,7 @@ void MaxiDitherReset(MaxiDither* d)
     if (d->feed != nullptr)
     {
         InvalidateShaped(d->feed);
-        d->feed->phase = 0;
+        d->feed->pos = 0;
         d->feed->settle = 0;
     }
 }
@@ -339,16 +340,18 @@ void ProcessBlock(MaxiDither* d, float** buf, unsigned long n, const uint32_t* s
     // (infinite for a non-finite one) could bring that to the quantiser's
     // limit, the chain needs no clamp; unless it could bring it to the
     // word's end, no output needs one.
+    bool everyBuffer = true;
+    for (int ch = 0; ch < d->numChans; ++ch)
+        everyBuffer = everyBuffer && buf[ch] != nullptr;
     int guard = 2;
-    if (blockPaths && !open)
+    if (blockPaths && !open && everyBuffer)
     {
         uint32_t top = 0;
         for (int ch = 0; ch < d->numChans; ++ch)
-            if (buf[ch] != nullptr)
-            {
-                const uint32_t p = paths.peak(buf[ch], n);
-                top = p > top ? p : top;
-            }
+        {
+            const uint32_t p = paths.peak(buf[ch], n);
+            top = p > top ? p : top;
+        }
         float peak;
         std::memcpy(&peak, &top, sizeof peak);
         const double invQ = d->levels * 0.5;
@@ -366,8 +369,9 @@ void ProcessBlock(MaxiDither* d, float** buf, unsigned long n, const uint32_t* s
     }
     else if (guard == 2)
     {
-        // Input the chain would have to clamp (or filters that differ between
-        // channels, or no block state): sample by sample.
+        // Input the chain would have to clamp, a channel without a buffer,
+        // filters that differ between channels, or no block state: sample
+        // by sample.
         for (int ch = 0; ch < d->numChans; ++ch)
         {
             uint32_t s = start[ch];
@@ -378,29 +382,18 @@ void ProcessBlock(MaxiDither* d, float** buf, unsigned long n, const uint32_t* s
     }
     else
     {
-        int ch = 0;
-        while (ch < d->numChans)
+        for (int a = 0; a < d->numChans; a += 2)
         {
-            // The next two channels that have buffers, side by side.
-            int pair[2];
-            int count = 0;
-            for (; ch < d->numChans && count < 2; ++ch)
-            {
-                if (buf[ch] != nullptr)
-                    pair[count++] = ch;
-                else
-                    f->chans[ch].valid = 0; // its samples go by without it
-            }
-            if (count == 0)
-                break;
-            const int a = pair[0];
-            const int b = pair[count - 1];
+            // Channels side by side in pairs; the last alone where their
+            // number is odd.
+            const int b = a + 1 < d->numChans ? a + 1 : a;
             DitherShapedJob job{{buf[a], buf[b]},
-                                count,
+                                b - a + 1,
                                 n,
                                 {start[a], start[b]},
-                                f->phase,
+                                f->pos,
                                 {&f->chans[a], &f->chans[b]},
+                                &f->rings[a / 2],
                                 {d->fir[a], d->fir[b]},
                                 {&d->errFeedback[a], &d->errFeedback[b]},
                                 &f->taps,
@@ -410,7 +403,7 @@ void ProcessBlock(MaxiDither* d, float** buf, unsigned long n, const uint32_t* s
         }
     }
     if (f != nullptr)
-        f->phase = (f->phase + static_cast<uint32_t>(n)) & 3u;
+        f->pos += static_cast<uint32_t>(n);
 }
 } // namespace
 
@@ -438,7 +431,7 @@ void MaxiDitherProcess(MaxiDither* d, float** buf, unsigned long n) noexcept
         start[ch] = SkipSamples(start[ch], first);
     }
     InvalidateShaped(f);
-    f->phase = (f->phase + static_cast<uint32_t>(first)) & 3u;
+    f->pos += static_cast<uint32_t>(first);
     if (first == n)
         return;
     float* rest[kMaxiDitherMaxChans];

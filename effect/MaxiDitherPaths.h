@@ -30,13 +30,25 @@ constexpr int kDitherKeep = kFirMaxOrder + 8;
 // lags below it, one sample at a time on their way to the chain.
 constexpr int kDitherFar = 4;
 
-// What a channel of the shaped path carries between blocks, in steps.
+// The errors of a pair of channels (a single channel fills both lanes),
+// float-valued, by sample position mod kDitherRing: doubles for the near
+// taps, floats for the far ones. Every pair is written twice, a ring's
+// length apart, so that any run of pairs shorter than the ring lies in one
+// piece. Kept from block to block.
+constexpr long kDitherRing = 128;
+struct DitherPairRing
+{
+    alignas(32) double e[4 * kDitherRing];
+    alignas(32) float f[4 * kDitherRing];
+};
+
+// What a channel of the shaped path carries between blocks besides its
+// errors, in steps.
 struct DitherShapedChan
 {
-    double ef[kDitherKeep]; // the latest errors, float-valued, oldest first
-    double d[2];            // the rounding errors k - u of the last two samples, newest first
-    double nu[2];           // the noise of the last two samples, newest first
-    int32_t valid;          // otherwise the path restarts from the filter's history
+    double d[2];   // the rounding errors k - u of the last two samples, newest first
+    double nu[2];  // the noise of the last two samples, newest first
+    int32_t valid; // otherwise the path restarts from the filter's history
 };
 
 // The shape's taps as the shaped path takes them (all channels share them).
@@ -60,8 +72,9 @@ struct DitherShapedJob
     int chans; // 1 or 2
     unsigned long n;
     uint32_t start[2]; // generator state before each channel's first sample
-    uint32_t phase;    // position of the first sample in its group of four
+    uint32_t pos; // position of the first sample since the reset: groups begin at multiples of 4
     DitherShapedChan* st[2];
+    DitherPairRing* ring;
     FirFilter* fir[2];
     double* feedback[2]; // the feedback into the next sample, as the stage keeps it
     const DitherTaps* taps;

@@ -145,15 +145,15 @@ DITHER_INLINE void PushErrors(FirFilter* fir, const float* tail, unsigned long c
     }
     const unsigned long keep =
         n < static_cast<unsigned long>(m) ? n : static_cast<unsigned long>(m);
-    int32_t w = static_cast<int32_t>((static_cast<unsigned long>(fir->writeIndex) + (n - keep)) %
-                                     static_cast<unsigned long>(m));
-    for (unsigned long i = count - keep; i < count; ++i)
-    {
-        fir->history[w] = tail[i];
-        if (++w >= m)
-            w = 0;
-    }
-    fir->writeIndex = w;
+    const unsigned long w =
+        (static_cast<unsigned long>(fir->writeIndex) + (n - keep)) % static_cast<unsigned long>(m);
+    // Up to the history's end, then from its start.
+    const unsigned long first =
+        keep < static_cast<unsigned long>(m) - w ? keep : static_cast<unsigned long>(m) - w;
+    const float* from = tail + (count - keep);
+    __builtin_memcpy(fir->history + w, from, sizeof(float) * first);
+    __builtin_memcpy(fir->history, from + first, sizeof(float) * (keep - first));
+    fir->writeIndex = static_cast<int32_t>((w + keep) % static_cast<unsigned long>(m));
 }
 } // namespace
 
@@ -292,36 +292,26 @@ DITHER_TARGET void Open(const DitherOpenJob& job) noexcept
 
 namespace
 {
-// The errors of the running block, float-valued pairs (channel 0, channel
-// 1) by sample, in a ring that reaches back past the oldest error a group's
-// far sums read. Every pair is written twice, a ring's length apart, so
-// that any run of pairs shorter than the ring lies in one piece.
-constexpr long kRing = 128;
+constexpr long kRing = kDitherRing;
 
-// The pairs from sample i on, in one piece.
+// The pairs from position i on, in one piece.
 DITHER_INLINE double* RingAt(double* ring, long i)
 {
-    return ring + 2 * ((i + kRing) & (kRing - 1));
+    return ring + 2 * (i & (kRing - 1));
 }
 
-DITHER_INLINE void RingPut(double* ring, long i, D2 v)
-{
-    double* at = RingAt(ring, i);
-    Store2(at, v);
-    Store2(at + 2 * kRing, v);
-}
-
-// The same errors as floats, for the far sums.
 DITHER_INLINE float* RingAt(float* ring, long i)
 {
-    return ring + 2 * ((i + kRing) & (kRing - 1));
+    return ring + 2 * (i & (kRing - 1));
 }
 
-DITHER_INLINE void RingPut(float* ring, long i, F2 v)
+// Lane c of position i, in both copies.
+DITHER_INLINE void RingPutLane(DitherPairRing& r, long i, int c, double v)
 {
-    float* at = RingAt(ring, i);
-    __builtin_memcpy(at, &v, sizeof v);
-    __builtin_memcpy(at + 2 * kRing, &v, sizeof v);
+    double* e = RingAt(r.e, i);
+    float* f = RingAt(r.f, i);
+    e[c] = e[c + 2 * kRing] = v;
+    f[c] = f[c + 2 * kRing] = static_cast<float>(v);
 }
 
 // A pair of floats in every sample's place: one load of the pair exactly as
@@ -426,6 +416,7 @@ struct ShapedConsts
     const DitherTaps* taps;
     double* ring;
     float* ringF;
+    long off;  // ring position of sample t: t + off
     float* x0; // channel 0's samples, indexed as the ring is
     float* x1;
     int chans;
@@ -522,8 +513,8 @@ DITHER_INLINE void OneSample(const ShapedConsts& c, Near& s, GroupAhead& g, uint
     const D2 known = (ahead - c.b0 * High(s.nu)) - c.b1 * Low(s.nu);
     const int p = static_cast<int>(t & 3);
     if (farDue)
-        FarSums(c.ringF, t - p, *c.taps, g.far);
-    double* e = RingAt(c.ring, t);
+        FarSums(c.ringF, t - p + c.off, *c.taps, g.far);
+    double* e = RingAt(c.ring, t + c.off);
     const D2 far = Load2(g.far + 2 * p);
     D2 u;
     switch (p)
@@ -597,9 +588,9 @@ DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, doubl
     s.nu = nuB;
 
     if (farNext)
-        FarSums(c.ringF, t + 4, *c.taps, next);
+        FarSums(c.ringF, t + 4 + c.off, *c.taps, next);
 
-    double* e = RingAt(c.ring, t);
+    double* e = RingAt(c.ring, t + c.off);
     const D2 k0 = Step<G, 0>(c, s, Load2(g.known), Load2(g.far), Load2(g.nu), e);
     const D2 k1 = Step<G, 1>(c, s, Load2(g.known + 2), Load2(g.far + 2), Load2(g.nu + 2), e + 2);
     const D2 k2 = Step<G, 2>(c, s, Load2(g.known + 4), Load2(g.far + 4), Load2(g.nu + 4), e + 4);
@@ -633,7 +624,7 @@ DITHER_INLINE long GroupRun(const ShapedConsts& c, Near& state, GroupAhead& g, u
     U8 gen = {kLane[0](s0), kLane[0](s1), kLane[1](s0), kLane[1](s1),
               kLane[2](s0), kLane[2](s1), kLane[3](s0), kLane[3](s1)};
     alignas(32) double spare[8];
-    FarSums(c.ringF, t, *c.taps, g.far);
+    FarSums(c.ringF, t + c.off, *c.taps, g.far);
     for (; t + 4 <= end; t += 4)
     {
         const bool farNext = t + 8 <= end;
@@ -649,23 +640,30 @@ DITHER_INLINE long GroupRun(const ShapedConsts& c, Near& state, GroupAhead& g, u
 
 // A channel whose carried state no longer holds (after a reset, a change of
 // shape or word length, or a block on another path) starts again from the
-// filter's history: the newest errors stand for themselves, without noise.
-DITHER_INLINE void Restart(DitherShapedChan& st, const FirFilter* fir, double invQ)
+// filter's history: its lane of the errors before position pos, the newest
+// errors standing for themselves, without noise.
+DITHER_INLINE void Restart(DitherShapedChan& st, DitherPairRing& ring, int lane, long pos,
+                           const FirFilter* fir, double invQ)
 {
-    for (double& e : st.ef)
-        e = 0.0;
     const int32_t m = fir->activeOrder;
-    for (int32_t r = 0; r < m; ++r)
+    double newest[2] = {};
+    for (long k = 1; k <= kDitherKeep; ++k)
     {
-        int32_t j = fir->writeIndex + r;
-        j = j >= m ? j - m : j;
-        st.ef[kDitherKeep - m + r] = static_cast<double>(fir->history[j]) * invQ;
+        // The error k samples back, where the history holds it.
+        double e = 0.0;
+        if (k <= m)
+        {
+            int32_t j = fir->writeIndex - static_cast<int32_t>(k);
+            j = j < 0 ? j + m : j;
+            e = static_cast<double>(fir->history[j]) * invQ;
+        }
+        RingPutLane(ring, pos - k, lane, e);
+        if (k <= 2)
+            newest[k - 1] = e;
     }
-    for (int j = 0; j < 2; ++j)
-    {
-        st.d[j] = st.ef[kDitherKeep - 1 - j];
-        st.nu[j] = 0.0;
-    }
+    st.d[0] = newest[0];
+    st.d[1] = newest[1];
+    st.nu[0] = st.nu[1] = 0.0;
 }
 
 template <Guard G>
@@ -693,7 +691,10 @@ DITHER_INLINE void ShapedBlock(const DitherShapedJob& job) noexcept
     c.hi4 = D4{c.hi, c.hi, c.hi, c.hi};
     c.q4 = D4{c.q, c.q, c.q, c.q};
     // Sample i of the block is t = i + phase, counted from its group's start.
-    const long phase = static_cast<long>(job.phase & 3u);
+    const long phase = static_cast<long>(job.pos & 3u);
+    c.ring = job.ring->e;
+    c.ringF = job.ring->f;
+    c.off = static_cast<long>((job.pos - static_cast<uint32_t>(phase)) & (kRing - 1));
     c.x0 = job.x[0] - phase;
     c.x1 = job.x[lane1] - phase;
     c.chans = job.chans;
@@ -707,27 +708,21 @@ DITHER_INLINE void ShapedBlock(const DitherShapedJob& job) noexcept
     {
         if (st[ch]->valid)
             continue;
-        Restart(*st[ch], job.fir[ch], c.invQ);
+        Restart(*st[ch], *job.ring, ch, phase + c.off, job.fir[ch], c.invQ);
         restart = true;
         restartMask[ch] = 1.0;
         feedback[ch] = *job.feedback[ch] * c.invQ;
     }
     if (lane1 == 0)
     {
+        // A single channel fills both lanes.
         restartMask[1] = restartMask[0];
         feedback[1] = feedback[0];
+        if (restart)
+            for (long k = 1; k <= kDitherKeep; ++k)
+                RingPutLane(*job.ring, phase + c.off - k, 1, RingAt(c.ring, phase + c.off - k)[0]);
     }
 
-    alignas(32) double ring[4 * kRing];
-    alignas(32) float ringF[4 * kRing];
-    c.ring = ring;
-    c.ringF = ringF;
-    for (int k = 0; k < kDitherKeep; ++k)
-    {
-        RingPut(ring, phase + k - kDitherKeep, D2{st[0]->ef[k], st[1]->ef[k]});
-        RingPut(ringF, phase + k - kDitherKeep,
-                F2{static_cast<float>(st[0]->ef[k]), static_cast<float>(st[1]->ef[k])});
-    }
     Near s;
     s.d1 = D2{st[0]->d[0], st[1]->d[0]};
     s.d2 = D2{st[0]->d[1], st[1]->d[1]};
@@ -737,41 +732,50 @@ DITHER_INLINE void ShapedBlock(const DitherShapedJob& job) noexcept
     const long end = static_cast<long>(job.n) + phase;
     for (long t = phase; t < end;)
     {
-        if ((t & 3) == 0 && t > phase && t + 4 <= end)
+        const bool first = t == phase;
+        if ((t & 3) == 0 && !(first && restart) && t + 4 <= end)
         {
             t = GroupRun<G>(c, s, g, s0, s1, t, end);
             continue;
         }
-        OneSample<G>(c, s, g, s0, s1, t, (t & 3) == 0 || t == phase,
-                     t == phase && restart ? &restartMask : nullptr, feedback);
+        OneSample<G>(c, s, g, s0, s1, t, (t & 3) == 0 || first,
+                     first && restart ? &restartMask : nullptr, feedback);
         ++t;
     }
 
+    // The stage's own record: the feedback into the next sample, both
+    // channels at once in four running sums (the products are exact), and
+    // the newest errors in full-scale units.
+    const double* newest = RingAt(c.ring, end + c.off - 1) + 2 * kRing; // back from the second copy
+    D2 f0 = {}, f1 = {}, f2 = {}, f3 = {};
+    int32_t j = 0;
+    for (; j + 4 <= taps.order + 1; j += 4)
+    {
+        f0 = ExactMulAdd(Splat2(taps.coef[j]), Load2(newest - 2 * j), f0);
+        f1 = ExactMulAdd(Splat2(taps.coef[j + 1]), Load2(newest - 2 * (j + 1)), f1);
+        f2 = ExactMulAdd(Splat2(taps.coef[j + 2]), Load2(newest - 2 * (j + 2)), f2);
+        f3 = ExactMulAdd(Splat2(taps.coef[j + 3]), Load2(newest - 2 * (j + 3)), f3);
+    }
+    for (; j <= taps.order; ++j)
+        f0 = ExactMulAdd(Splat2(taps.coef[j]), Load2(newest - 2 * j), f0);
+    const D2 fb = ((f0 + f1) + (f2 + f3)) * Splat2(c.q);
+    const unsigned long keep = job.n < static_cast<unsigned long>(kDitherKeep)
+                                   ? job.n
+                                   : static_cast<unsigned long>(kDitherKeep);
     for (int ch = 0; ch < job.chans; ++ch)
     {
         DitherShapedChan& out = *st[ch];
-        const double* e = RingAt(ring, end - kDitherKeep);
-        for (int k = 0; k < kDitherKeep; ++k)
-            out.ef[k] = e[2 * k + ch];
         out.d[0] = s.d1[ch];
         out.d[1] = s.d2[ch];
         out.nu[0] = s.nu[2 + ch];
         out.nu[1] = s.nu[ch];
         out.valid = 1;
-
-        // The stage's own record: the newest errors in full-scale units and
-        // the feedback into the next sample.
-        const unsigned long keep = job.n < static_cast<unsigned long>(kDitherKeep)
-                                       ? job.n
-                                       : static_cast<unsigned long>(kDitherKeep);
+        *job.feedback[ch] = fb[ch];
         float last[kDitherKeep];
+        const double* e = newest + 2 * (1 - static_cast<long>(keep)) + ch;
         for (unsigned long k = 0; k < keep; ++k)
-            last[k] = static_cast<float>(out.ef[kDitherKeep - keep + k] * c.q);
+            last[k] = static_cast<float>(e[2 * k] * c.q);
         PushErrors(job.fir[ch], last, keep, job.n);
-        double fb = 0.0;
-        for (int32_t j = taps.order; j >= 0; --j)
-            fb += static_cast<double>(taps.coef[j]) * out.ef[kDitherKeep - 1 - j]; // exact products
-        *job.feedback[ch] = fb * c.q;
     }
 }
 } // namespace
