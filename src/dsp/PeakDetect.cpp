@@ -22,32 +22,43 @@ void RaisePeak(std::atomic<float>& peak, float v)
     }
 }
 
-using F4 = float __attribute__((vector_size(16)));
-using I4 = int32_t __attribute__((vector_size(16)));
+using F8 = float __attribute__((vector_size(32)));
+using I8 = int32_t __attribute__((vector_size(32)));
+
+// Where the processor has AVX2 the loop below runs eight samples a time in
+// one register (chosen when the library loads); the operations are exact, so
+// the result is the same either way.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define KO_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KO_WIDE_CLONES
+#endif
 
 // Largest magnitude of one channel's block, flushing the tiny samples that
 // would turn into denormals further down the chain. No float lies in
 // [1e-10, 1e-10f), so comparing in float matches comparing the widened sample
-// with 1e-10 in double. One pass, four samples at a time, without branches:
+// with 1e-10 in double. One pass, eight samples at a time, without branches:
 // every sample is written back, the tiny ones as 0.
-float MeasureAndClean(float* x, uint64_t n)
+KO_WIDE_CLONES float MeasureAndClean(float* x, uint64_t n)
 {
     constexpr float kTiny = 1e-10f;
-    const F4 tiny = {kTiny, kTiny, kTiny, kTiny};
-    F4 tops = {};
+    const F8 tiny = {kTiny, kTiny, kTiny, kTiny, kTiny, kTiny, kTiny, kTiny};
+    F8 tops = {};
     uint64_t i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + 8 <= n; i += 8)
     {
-        F4 v;
+        F8 v;
         std::memcpy(&v, x + i, sizeof v);
-        const F4 a = (F4)((I4)v & 0x7fffffff);
-        const I4 keep = ~(a < tiny); // a NaN is kept, and never wins below
-        v = (F4)((I4)v & keep);
+        const F8 a = (F8)((I8)v & 0x7fffffff);
+        const I8 keep = ~(a < tiny); // a NaN is kept, and never wins below
+        v = (F8)((I8)v & keep);
         std::memcpy(x + i, &v, sizeof v);
-        const F4 kept = (F4)((I4)a & keep);
+        const F8 kept = (F8)((I8)a & keep);
         tops = kept > tops ? kept : tops;
     }
-    float top = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
+    float top = 0.0f;
+    for (int k = 0; k < 8; ++k)
+        top = std::max(top, tops[k]);
     for (; i < n; ++i)
     {
         float a = std::fabs(x[i]);
