@@ -86,6 +86,15 @@ DITHER_INLINE F4 Narrow4(D4 v)
 #endif
 }
 
+DITHER_INLINE D4 ExactMulAdd4(const D4& a, const D4& b, const D4& c)
+{
+#if DITHER_FMA
+    return (D4)_mm256_fmadd_pd((__m256d)a, (__m256d)b, (__m256d)c);
+#else
+    return a * b + c;
+#endif
+}
+
 DITHER_INLINE void ExactMulAdd4(D4& acc, const double* a, const D4& b)
 {
     D4 av;
@@ -314,6 +323,16 @@ DITHER_INLINE void RingPutLane(DitherPairRing& r, long i, int c, double v)
     f[c] = f[c + 2 * kRing] = static_cast<float>(v);
 }
 
+// A pair of doubles in both halves.
+DITHER_INLINE D4 Broadcast2(const double* p)
+{
+#if DITHER_FMA
+    return (D4)_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p));
+#else
+    return D4{p[0], p[1], p[0], p[1]};
+#endif
+}
+
 // A pair of floats in every sample's place: one load of the pair exactly as
 // it was stored, so that it comes straight from the store.
 DITHER_INLINE F8 Broadcast2(const float* p)
@@ -412,6 +431,7 @@ struct ShapedConsts
 {
     D2 b0, b1, nb2, magic;
     D2 near[kDitherFar + 3]; // b[j], for the taps summed one sample at a time
+    D4 nearHigh[4];          // the same for samples 2 and 3 of a group side by side
     D4 b0x4, b1x4, invQx4, lo4, hi4, q4;
     const DitherTaps* taps;
     double* ring;
@@ -444,29 +464,44 @@ struct GroupAhead
     alignas(32) double far[8];
 };
 
-// The near taps summed one sample at a time, from lag J down to 3; the error
-// at lag j of the sample whose pair is at e lies at e - 2 (1 + j) (e in the
-// ring's second copy, so that going back never leaves it).
-template <int J>
-DITHER_INLINE D2 NearSum(const ShapedConsts& k, const double* e, D2 sum)
+// The near taps of a group's samples that fall on the four errors before
+// the group, oldest first: sample P of the group takes lags P + 3 down to 2,
+// that is errors g - 4 .. g - 1 where their lag is 2 or more (back is the
+// group's first pair in the ring's second copy, so going back never leaves
+// it). Lag 2 of sample 3 is the group's own first error and waits for it.
+template <int P>
+DITHER_INLINE D2 NearLane(const ShapedConsts& c, const double* back)
 {
-    if constexpr (J < 3)
-        return sum;
-    else
-        return NearSum<J - 1>(k, e, ExactMulAdd(k.near[J], Load2(e - 2 * (1 + J)), sum));
+    D2 t = c.near[P + 3] * Load2(back - 8); // exact, as every product below
+    t = ExactMulAdd(c.near[P + 2], Load2(back - 6), t);
+    if (P >= 1)
+        t = ExactMulAdd(c.near[P + 1], Load2(back - 4), t);
+    if (P >= 2)
+        t = ExactMulAdd(c.near[P], Load2(back - 2), t);
+    return t;
 }
 
-// The quantiser's input of a sample at place P of its group (its pair at e
-// in the ring's first copy): what is known ahead less the filtered errors, the far ones
-// and the near ones, float-valued, then -b1 d and -b0 d of the last two,
-// whose noise is already in known. Only the last, b0 d, is on the chain from
-// one sample to the next.
-template <int P>
-DITHER_INLINE D2 Input(const ShapedConsts& c, const Near& s, D2 known, D2 far, const double* e)
+// Samples 2 and 3 of a group at once, lane for lane as NearLane computes them.
+DITHER_INLINE D4 NearHigh(const ShapedConsts& c, const double* back)
 {
-    const double* back = e + 2 * kRing;
-    D2 u = known - NearSum<kDitherFar + P - 1>(c, back, far);
-    u = ExactMulAdd(c.nb2, Load2(back - 6), u);
+    D4 t = c.nearHigh[0] * Broadcast2(back - 8);
+    t = ExactMulAdd4(c.nearHigh[1], Broadcast2(back - 6), t);
+    t = ExactMulAdd4(c.nearHigh[2], Broadcast2(back - 4), t);
+    return ExactMulAdd4(c.nearHigh[3], Broadcast2(back - 2), t);
+}
+
+// The quantiser's input of sample P of a group (the group's first pair at
+// back in the ring's second copy): what is known ahead less the filtered
+// errors, the far and the near ones, float-valued, then -b1 d and -b0 d of the
+// last two, whose noise is already in known. Only the last, b0 d, is on the
+// chain from one sample to the next.
+template <int P>
+DITHER_INLINE D2 Input(const ShapedConsts& c, const Near& s, D2 known, D2 far, D2 near,
+                       const double* back)
+{
+    D2 u = known - (far + near);
+    if (P == 3)
+        u = ExactMulAdd(c.nb2, Load2(back), u);
     u = u - c.b1 * s.d2;
     return u - c.b0 * s.d1;
 }
@@ -490,9 +525,10 @@ DITHER_INLINE D2 Round(const ShapedConsts& c, Near& s, D2 u, D2 nu, double* e)
 }
 
 template <Guard G, int P>
-DITHER_INLINE D2 Step(const ShapedConsts& c, Near& s, D2 known, D2 far, D2 nu, double* e)
+DITHER_INLINE D2 Step(const ShapedConsts& c, Near& s, D2 known, D2 far, D2 near, D2 nu,
+                      const double* back, double* e)
 {
-    return Round<G>(c, s, Input<P>(c, s, known, far, e), nu, e);
+    return Round<G>(c, s, Input<P>(c, s, known, far, near, back), nu, e);
 }
 
 DITHER_INLINE float Output(const ShapedConsts& c, double k)
@@ -515,21 +551,22 @@ DITHER_INLINE void OneSample(const ShapedConsts& c, Near& s, GroupAhead& g, uint
     if (farDue)
         FarSums(c.ringF, t - p + c.off, *c.taps, g.far);
     double* e = RingAt(c.ring, t + c.off);
+    const double* back = RingAt(c.ring, t - p + c.off) + 2 * kRing;
     const D2 far = Load2(g.far + 2 * p);
     D2 u;
     switch (p)
     {
         case 0:
-            u = Input<0>(c, s, known, far, e);
+            u = Input<0>(c, s, known, far, NearLane<0>(c, back), back);
             break;
         case 1:
-            u = Input<1>(c, s, known, far, e);
+            u = Input<1>(c, s, known, far, NearLane<1>(c, back), back);
             break;
         case 2:
-            u = Input<2>(c, s, known, far, e);
+            u = Input<2>(c, s, known, far, NearLane<2>(c, back), back);
             break;
         default:
-            u = Input<3>(c, s, known, far, e);
+            u = Input<3>(c, s, known, far, NearLane<3>(c, back), back);
             break;
     }
     if (restartMask != nullptr)
@@ -591,10 +628,17 @@ DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, doubl
         FarSums(c.ringF, t + 4 + c.off, *c.taps, next);
 
     double* e = RingAt(c.ring, t + c.off);
-    const D2 k0 = Step<G, 0>(c, s, Load2(g.known), Load2(g.far), Load2(g.nu), e);
-    const D2 k1 = Step<G, 1>(c, s, Load2(g.known + 2), Load2(g.far + 2), Load2(g.nu + 2), e + 2);
-    const D2 k2 = Step<G, 2>(c, s, Load2(g.known + 4), Load2(g.far + 4), Load2(g.nu + 4), e + 4);
-    const D2 k3 = Step<G, 3>(c, s, Load2(g.known + 6), Load2(g.far + 6), Load2(g.nu + 6), e + 6);
+    const double* back = e + 2 * kRing;
+    const D2 near0 = NearLane<0>(c, back);
+    const D2 near1 = NearLane<1>(c, back);
+    const D4 nearHigh = NearHigh(c, back);
+    const D2 k0 = Step<G, 0>(c, s, Load2(g.known), Load2(g.far), near0, Load2(g.nu), back, e);
+    const D2 k1 =
+        Step<G, 1>(c, s, Load2(g.known + 2), Load2(g.far + 2), near1, Load2(g.nu + 2), back, e + 2);
+    const D2 k2 = Step<G, 2>(c, s, Load2(g.known + 4), Load2(g.far + 4), Low(nearHigh),
+                             Load2(g.nu + 4), back, e + 4);
+    const D2 k3 = Step<G, 3>(c, s, Load2(g.known + 6), Load2(g.far + 6), High(nearHigh),
+                             Load2(g.nu + 6), back, e + 6);
 
     D4 kA = __builtin_shufflevector(k0, k1, 0, 1, 2, 3);
     D4 kB = __builtin_shufflevector(k2, k3, 0, 1, 2, 3);
@@ -683,6 +727,12 @@ DITHER_INLINE void ShapedBlock(const DitherShapedJob& job) noexcept
     c.nb2 = Splat2(-taps.near[2]);
     for (int j = 0; j < kDitherFar + 3; ++j)
         c.near[j] = Splat2(taps.near[j]);
+    for (int k = 0; k < 4; ++k)
+    {
+        const double b2 = taps.near[5 - k]; // sample 2: lags 5, 4, 3, 2 of errors g-4 .. g-1
+        const double b3 = taps.near[6 - k]; // sample 3: lags 6, 5, 4, 3
+        c.nearHigh[k] = D4{b2, b2, b3, b3};
+    }
     c.magic = Splat2(kRoundMagic);
     c.b0x4 = D4{taps.near[0], taps.near[0], taps.near[0], taps.near[0]};
     c.b1x4 = D4{taps.near[1], taps.near[1], taps.near[1], taps.near[1]};
