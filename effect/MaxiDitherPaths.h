@@ -31,14 +31,16 @@ constexpr int kDitherKeep = kFirMaxOrder + 8;
 constexpr int kDitherFar = 4;
 
 // The errors of a pair of channels (a single channel fills both lanes),
-// float-valued, by sample position mod kDitherRing: doubles for the near
-// taps, floats for the far ones. Every pair is written twice, a ring's
+// float-valued, by sample position: as floats mod kDitherRing for the far
+// taps and the stage's record, and the last few as doubles mod
+// kDitherNearRing for the near taps. Every pair is written twice, a ring's
 // length apart, so that any run of pairs shorter than the ring lies in one
 // piece. Kept from block to block.
 constexpr long kDitherRing = 128;
+constexpr long kDitherNearRing = 16;
 struct DitherPairRing
 {
-    alignas(32) double e[4 * kDitherRing];
+    alignas(32) double e[4 * kDitherNearRing];
     alignas(32) float f[4 * kDitherRing];
 };
 

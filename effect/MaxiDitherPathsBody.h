@@ -303,10 +303,12 @@ namespace
 {
 constexpr long kRing = kDitherRing;
 
+constexpr long kNearRing = kDitherNearRing;
+
 // The pairs from position i on, in one piece.
 DITHER_INLINE double* RingAt(double* ring, long i)
 {
-    return ring + 2 * (i & (kRing - 1));
+    return ring + 2 * (i & (kNearRing - 1));
 }
 
 DITHER_INLINE float* RingAt(float* ring, long i)
@@ -319,8 +321,16 @@ DITHER_INLINE void RingPutLane(DitherPairRing& r, long i, int c, double v)
 {
     double* e = RingAt(r.e, i);
     float* f = RingAt(r.f, i);
-    e[c] = e[c + 2 * kRing] = v;
+    e[c] = e[c + 2 * kNearRing] = v;
     f[c] = f[c + 2 * kRing] = static_cast<float>(v);
+}
+
+// A pair of errors as doubles.
+DITHER_INLINE D2 Pair(const float* p)
+{
+    F2 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, D2);
 }
 
 // A pair of doubles in both halves.
@@ -508,15 +518,14 @@ DITHER_INLINE D2 Input(const ShapedConsts& c, const Near& s, D2 known, D2 far, D
 
 // Rounds a sample's input u and keeps its error at e.
 template <Guard G>
-DITHER_INLINE D2 Round(const ShapedConsts& c, Near& s, D2 u, D2 nu, double* e)
+DITHER_INLINE D2 Round(const ShapedConsts& c, Near& s, D2 u, D2 nu, double* e, float* f)
 {
     const D2 k = (u + c.magic) - c.magic;
     const D2 d = k - u;
     const F2 e32 = __builtin_convertvector(d + nu, F2);
     const D2 ef = __builtin_convertvector(e32, D2);
     Store2(e, ef);
-    Store2(e + 2 * kRing, ef);
-    float* f = c.ringF + (e - c.ring);
+    Store2(e + 2 * kNearRing, ef);
     __builtin_memcpy(f, &e32, sizeof e32);
     __builtin_memcpy(f + 2 * kRing, &e32, sizeof e32);
     s.d2 = s.d1;
@@ -526,9 +535,9 @@ DITHER_INLINE D2 Round(const ShapedConsts& c, Near& s, D2 u, D2 nu, double* e)
 
 template <Guard G, int P>
 DITHER_INLINE D2 Step(const ShapedConsts& c, Near& s, D2 known, D2 far, D2 near, D2 nu,
-                      const double* back, double* e)
+                      const double* back, double* e, float* f)
 {
-    return Round<G>(c, s, Input<P>(c, s, known, far, near, back), nu, e);
+    return Round<G>(c, s, Input<P>(c, s, known, far, near, back), nu, e, f);
 }
 
 DITHER_INLINE float Output(const ShapedConsts& c, double k)
@@ -551,7 +560,8 @@ DITHER_INLINE void OneSample(const ShapedConsts& c, Near& s, GroupAhead& g, uint
     if (farDue)
         FarSums(c.ringF, t - p + c.off, *c.taps, g.far);
     double* e = RingAt(c.ring, t + c.off);
-    const double* back = RingAt(c.ring, t - p + c.off) + 2 * kRing;
+    float* f = RingAt(c.ringF, t + c.off);
+    const double* back = RingAt(c.ring, t - p + c.off) + 2 * kNearRing;
     const D2 far = Load2(g.far + 2 * p);
     D2 u;
     switch (p)
@@ -571,7 +581,7 @@ DITHER_INLINE void OneSample(const ShapedConsts& c, Near& s, GroupAhead& g, uint
     }
     if (restartMask != nullptr)
         u = *restartMask != 0.0 ? ahead - feedback : u;
-    const D2 k = Round<G>(c, s, u, nu, e);
+    const D2 k = Round<G>(c, s, u, nu, e, f);
     s.nu = __builtin_shufflevector(s.nu, nu, 2, 3, 4, 5);
     c.x0[t] = Output(c, k[0]);
     if (c.chans > 1)
@@ -628,17 +638,18 @@ DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, doubl
         FarSums(c.ringF, t + 4 + c.off, *c.taps, next);
 
     double* e = RingAt(c.ring, t + c.off);
-    const double* back = e + 2 * kRing;
+    float* f = RingAt(c.ringF, t + c.off);
+    const double* back = e + 2 * kNearRing;
     const D2 near0 = NearLane<0>(c, back);
     const D2 near1 = NearLane<1>(c, back);
     const D4 nearHigh = NearHigh(c, back);
-    const D2 k0 = Step<G, 0>(c, s, Load2(g.known), Load2(g.far), near0, Load2(g.nu), back, e);
-    const D2 k1 =
-        Step<G, 1>(c, s, Load2(g.known + 2), Load2(g.far + 2), near1, Load2(g.nu + 2), back, e + 2);
+    const D2 k0 = Step<G, 0>(c, s, Load2(g.known), Load2(g.far), near0, Load2(g.nu), back, e, f);
+    const D2 k1 = Step<G, 1>(c, s, Load2(g.known + 2), Load2(g.far + 2), near1, Load2(g.nu + 2),
+                             back, e + 2, f + 2);
     const D2 k2 = Step<G, 2>(c, s, Load2(g.known + 4), Load2(g.far + 4), Low(nearHigh),
-                             Load2(g.nu + 4), back, e + 4);
+                             Load2(g.nu + 4), back, e + 4, f + 4);
     const D2 k3 = Step<G, 3>(c, s, Load2(g.known + 6), Load2(g.far + 6), High(nearHigh),
-                             Load2(g.nu + 6), back, e + 6);
+                             Load2(g.nu + 6), back, e + 6, f + 6);
 
     D4 kA = __builtin_shufflevector(k0, k1, 0, 1, 2, 3);
     D4 kB = __builtin_shufflevector(k2, k3, 0, 1, 2, 3);
@@ -691,7 +702,7 @@ DITHER_INLINE void Restart(DitherShapedChan& st, DitherPairRing& ring, int lane,
 {
     const int32_t m = fir->activeOrder;
     double newest[2] = {};
-    for (long k = 1; k <= kDitherKeep; ++k)
+    for (long k = kDitherKeep; k >= 1; --k) // oldest first: the near ring keeps the newest
     {
         // The error k samples back, where the history holds it.
         double e = 0.0;
@@ -769,8 +780,8 @@ DITHER_INLINE void ShapedBlock(const DitherShapedJob& job) noexcept
         restartMask[1] = restartMask[0];
         feedback[1] = feedback[0];
         if (restart)
-            for (long k = 1; k <= kDitherKeep; ++k)
-                RingPutLane(*job.ring, phase + c.off - k, 1, RingAt(c.ring, phase + c.off - k)[0]);
+            for (long k = kDitherKeep; k >= 1; --k)
+                RingPutLane(*job.ring, phase + c.off - k, 1, RingAt(c.ringF, phase + c.off - k)[0]);
     }
 
     Near s;
@@ -796,18 +807,18 @@ DITHER_INLINE void ShapedBlock(const DitherShapedJob& job) noexcept
     // The stage's own record: the feedback into the next sample, both
     // channels at once in four running sums (the products are exact), and
     // the newest errors in full-scale units.
-    const double* newest = RingAt(c.ring, end + c.off - 1) + 2 * kRing; // back from the second copy
+    const float* newest = RingAt(c.ringF, end + c.off - 1) + 2 * kRing; // back from the second copy
     D2 f0 = {}, f1 = {}, f2 = {}, f3 = {};
     int32_t j = 0;
     for (; j + 4 <= taps.order + 1; j += 4)
     {
-        f0 = ExactMulAdd(Splat2(taps.coef[j]), Load2(newest - 2 * j), f0);
-        f1 = ExactMulAdd(Splat2(taps.coef[j + 1]), Load2(newest - 2 * (j + 1)), f1);
-        f2 = ExactMulAdd(Splat2(taps.coef[j + 2]), Load2(newest - 2 * (j + 2)), f2);
-        f3 = ExactMulAdd(Splat2(taps.coef[j + 3]), Load2(newest - 2 * (j + 3)), f3);
+        f0 = ExactMulAdd(Splat2(taps.coef[j]), Pair(newest - 2 * j), f0);
+        f1 = ExactMulAdd(Splat2(taps.coef[j + 1]), Pair(newest - 2 * (j + 1)), f1);
+        f2 = ExactMulAdd(Splat2(taps.coef[j + 2]), Pair(newest - 2 * (j + 2)), f2);
+        f3 = ExactMulAdd(Splat2(taps.coef[j + 3]), Pair(newest - 2 * (j + 3)), f3);
     }
     for (; j <= taps.order; ++j)
-        f0 = ExactMulAdd(Splat2(taps.coef[j]), Load2(newest - 2 * j), f0);
+        f0 = ExactMulAdd(Splat2(taps.coef[j]), Pair(newest - 2 * j), f0);
     const D2 fb = ((f0 + f1) + (f2 + f3)) * Splat2(c.q);
     const unsigned long keep = job.n < static_cast<unsigned long>(kDitherKeep)
                                    ? job.n
@@ -822,9 +833,9 @@ DITHER_INLINE void ShapedBlock(const DitherShapedJob& job) noexcept
         out.valid = 1;
         *job.feedback[ch] = fb[ch];
         float last[kDitherKeep];
-        const double* e = newest + 2 * (1 - static_cast<long>(keep)) + ch;
+        const float* e = newest + 2 * (1 - static_cast<long>(keep)) + ch;
         for (unsigned long k = 0; k < keep; ++k)
-            last[k] = static_cast<float>(e[2 * k] * c.q);
+            last[k] = static_cast<float>(static_cast<double>(e[2 * k]) * c.q);
         PushErrors(job.fir[ch], last, keep, job.n);
     }
 }
