@@ -205,7 +205,6 @@ void LoadTaps(MaxiDither* d)
             t.far[j][lane] = lag >= kDitherFar && lag <= m ? fir->coef[lag] : 0.0f;
         }
     t.turns = m >= kDitherFar ? (m - kDitherFar + 4) / 4 : 0;
-    t.oldest = kDitherFar - 1 + 4 * t.turns;
     f->noTaps = 1;
     f->tapsAbs = 0.0;
     for (int32_t k = 0; k <= m; ++k)

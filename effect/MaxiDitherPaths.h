@@ -20,8 +20,9 @@
 // ahead: round, then take b0 times the newest rounding error off. The two
 // newest errors enter as b (k - u), their noise ahead of the chain; the older
 // ones are taken float-valued: the next few one by one in double (their
-// products with the float taps are exact), the far ones for four samples at a
-// time ahead of the chain, in float as the sample-by-sample form sums them.
+// products with the float taps are exact), the far ones in float, as the
+// sample-by-sample form takes them, each group's four errors passed on at once
+// into the sums of the groups they reach, off the chain.
 
 // Errors a channel of the shaped path carries from block to block: the
 // order, the four samples of a group and one more.
@@ -42,7 +43,10 @@ struct DitherPairRing
 {
     alignas(32) double e[4 * kDitherNearRing];
     alignas(32) float f[4 * kDitherRing];
+    // The far sums of the groups to come, by group (position / 4, mod kDitherRing / 4).
+    alignas(32) float acc[kDitherRing / 4][8];
 };
+static_assert(kFirMaxOrder / 4 < kDitherRing / 4, "the far sums must fit the accumulators");
 
 // What a channel of the shaped path carries between blocks besides its
 // errors, in steps.
@@ -63,8 +67,7 @@ struct DitherTaps
     double near[kDitherFar + 4]; // b[0..kDitherFar + 2], then zeros
     const float* coef;           // b[0..M]
     int32_t order;               // M
-    int32_t turns;               // the far sums' turns of four errors
-    int32_t oldest;              // the lag they start from, turns x 4 above kDitherFar
+    int32_t turns;               // the later groups a group's errors reach through far taps
 };
 
 // One or two channels of the shaped path, side by side.

@@ -395,32 +395,68 @@ DITHER_INLINE double NoiseStep(uint32_t& s)
            kTwoToMinus32;
 }
 
-// A group's far sums (see DitherTaps): lanes (sample s, channel c) of the
-// group starting at sample g take lag j + s of each error at lag j >=
-// kDitherFar before g, as floats: the product rounded, then the sum, as the
-// sample-by-sample form does it. Four running sums in turn, combined at the
-// end, so that no long chain of additions holds the group up; the oldest end
-// is padded to whole turns with errors whose taps are zero. Written to far as
-// pairs of doubles by sample.
-DITHER_INLINE void FarSums(float* ring, long g, const DitherTaps& taps, double* far)
+// The far sums (see DitherTaps), made the other way round: the four errors
+// of each group, as they come, go into the sums of every later group they
+// reach, which wait in the ring's accumulators, one per group. Lanes (sample
+// s, channel c) of the group starting at sample G take lag j + s of each error
+// at lag j >= kDitherFar before G, as floats: the product rounded, then the
+// sum, as the sample-by-sample form does it, error after error. Group G's sums
+// are whole once the errors up to G - 5 have gone in, at the start of group
+// G - 4; the accumulator goes on to group G + kRing, which the errors begin
+// to reach only after group G is over.
+
+DITHER_INLINE float* Accumulator(DitherPairRing& r, long g)
 {
-    const float* e = RingAt(ring, g - 1 - taps.oldest);
-    const float(*c)[8] = taps.far + taps.oldest;
-    F8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
-#pragma GCC unroll 4
-    for (int32_t t = 0; t < taps.turns; ++t, e += 8, c -= 4)
+    return r.acc[(g >> 2) & (kRing / 4 - 1)];
+}
+
+// The errors of the group before g into every later group's sums.
+DITHER_INLINE void FarPass(DitherPairRing& r, float* ring, long g, const DitherTaps& taps)
+{
+    const int32_t turns = taps.turns;
+    if (turns == 0)
+        return;
+    const float* e = RingAt(ring, g - 4);
+    const F8 e0 = Broadcast2(e);
+    const F8 e1 = Broadcast2(e + 2);
+    const F8 e2 = Broadcast2(e + 4);
+    const F8 e3 = Broadcast2(e + 6);
+    constexpr long kSlots = kRing / 4;
+    long slot = ((g >> 2) + 1) & (kSlots - 1);
+    // Lags 4k + 3 .. 4k of these errors at group g + 4k's first sample.
+    const float(*w)[8] = taps.far + 4;
+    for (int32_t k = 1; k < turns; ++k, w += 4, slot = (slot + 1) & (kSlots - 1))
     {
-        F8 c0, c1, c2, c3;
-        __builtin_memcpy(&c0, c[0], sizeof c0);
-        __builtin_memcpy(&c1, c[-1], sizeof c1);
-        __builtin_memcpy(&c2, c[-2], sizeof c2);
-        __builtin_memcpy(&c3, c[-3], sizeof c3);
-        a0 += c0 * Broadcast2(e);
-        a1 += c1 * Broadcast2(e + 2);
-        a2 += c2 * Broadcast2(e + 4);
-        a3 += c3 * Broadcast2(e + 6);
+        F8 a, c0, c1, c2, c3;
+        __builtin_memcpy(&a, r.acc[slot], sizeof a);
+        __builtin_memcpy(&c0, w[3], sizeof c0);
+        __builtin_memcpy(&c1, w[2], sizeof c1);
+        __builtin_memcpy(&c2, w[1], sizeof c2);
+        __builtin_memcpy(&c3, w[0], sizeof c3);
+        a += c0 * e0;
+        a += c1 * e1;
+        a += c2 * e2;
+        a += c3 * e3;
+        __builtin_memcpy(r.acc[slot], &a, sizeof a);
     }
-    const F8 sum = (a0 + a1) + (a2 + a3);
+    // The first errors to reach the farthest group.
+    F8 a, c0, c1, c2, c3;
+    __builtin_memcpy(&c0, w[3], sizeof c0);
+    __builtin_memcpy(&c1, w[2], sizeof c1);
+    __builtin_memcpy(&c2, w[1], sizeof c2);
+    __builtin_memcpy(&c3, w[0], sizeof c3);
+    a = c0 * e0;
+    a += c1 * e1;
+    a += c2 * e2;
+    a += c3 * e3;
+    __builtin_memcpy(r.acc[slot], &a, sizeof a);
+}
+
+// Group g's far sums as pairs of doubles by sample.
+DITHER_INLINE void FarSums(DitherPairRing& r, long g, double* far)
+{
+    F8 sum;
+    __builtin_memcpy(&sum, Accumulator(r, g), sizeof sum);
     const D4 lo = Widen4(__builtin_shufflevector(sum, sum, 0, 1, 2, 3));
     const D4 hi = Widen4(__builtin_shufflevector(sum, sum, 4, 5, 6, 7));
     __builtin_memcpy(far, &lo, sizeof lo);
@@ -444,6 +480,7 @@ struct ShapedConsts
     D4 nearHigh[4];          // the same for samples 2 and 3 of a group side by side
     D4 b0x4, b1x4, invQx4, lo4, hi4, q4;
     const DitherTaps* taps;
+    DitherPairRing* pair;
     double* ring;
     float* ringF;
     long off;  // ring position of sample t: t + off
@@ -557,8 +594,10 @@ DITHER_INLINE void OneSample(const ShapedConsts& c, Near& s, GroupAhead& g, uint
     const D2 ahead = in * Splat2(c.invQ) + nu;
     const D2 known = (ahead - c.b0 * High(s.nu)) - c.b1 * Low(s.nu);
     const int p = static_cast<int>(t & 3);
+    if (p == 0)
+        FarPass(*c.pair, c.ringF, t + c.off, *c.taps);
     if (farDue)
-        FarSums(c.ringF, t - p + c.off, *c.taps, g.far);
+        FarSums(*c.pair, t - p + c.off, g.far);
     double* e = RingAt(c.ring, t + c.off);
     float* f = RingAt(c.ringF, t + c.off);
     const double* back = RingAt(c.ring, t - p + c.off) + 2 * kNearRing;
@@ -589,11 +628,10 @@ DITHER_INLINE void OneSample(const ShapedConsts& c, Near& s, GroupAhead& g, uint
 }
 
 // A whole group from sample t on: the noise, the input and the known part of
-// the chain's input prepared four samples at a time, the next group's far
-// sums made while this one runs (into next).
+// the chain's input prepared four samples at a time, the last group's errors
+// passed on to the far sums of the groups to come.
 template <Guard G>
-DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, double* next, U8& gen,
-                            long t, bool farNext)
+DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, U8& gen, long t)
 {
     // Noise: lanes (sample s, channel c), each generator s samples on; the
     // draws come out with their top bit flipped (r + 2^31), ready to be
@@ -634,8 +672,8 @@ DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, doubl
     __builtin_memcpy(g.nu + 4, &nuB, sizeof nuB);
     s.nu = nuB;
 
-    if (farNext)
-        FarSums(c.ringF, t + 4 + c.off, *c.taps, next);
+    FarPass(*c.pair, c.ringF, t + c.off, *c.taps);
+    FarSums(*c.pair, t + c.off, g.far);
 
     double* e = RingAt(c.ring, t + c.off);
     float* f = RingAt(c.ringF, t + c.off);
@@ -678,15 +716,8 @@ DITHER_INLINE long GroupRun(const ShapedConsts& c, Near& state, GroupAhead& g, u
     Near s = state;
     U8 gen = {kLane[0](s0), kLane[0](s1), kLane[1](s0), kLane[1](s1),
               kLane[2](s0), kLane[2](s1), kLane[3](s0), kLane[3](s1)};
-    alignas(32) double spare[8];
-    FarSums(c.ringF, t + c.off, *c.taps, g.far);
     for (; t + 4 <= end; t += 4)
-    {
-        const bool farNext = t + 8 <= end;
-        OneGroup<G>(c, s, g, spare, gen, t, farNext);
-        if (farNext)
-            __builtin_memcpy(g.far, spare, sizeof spare);
-    }
+        OneGroup<G>(c, s, g, gen, t);
     s0 = gen[0];
     s1 = gen[1];
     state = s;
@@ -753,6 +784,7 @@ DITHER_INLINE void ShapedBlock(const DitherShapedJob& job) noexcept
     c.q4 = D4{c.q, c.q, c.q, c.q};
     // Sample i of the block is t = i + phase, counted from its group's start.
     const long phase = static_cast<long>(job.pos & 3u);
+    c.pair = job.ring;
     c.ring = job.ring->e;
     c.ringF = job.ring->f;
     c.off = static_cast<long>((job.pos - static_cast<uint32_t>(phase)) & (kRing - 1));
@@ -782,6 +814,14 @@ DITHER_INLINE void ShapedBlock(const DitherShapedJob& job) noexcept
         if (restart)
             for (long k = kDitherKeep; k >= 1; --k)
                 RingPutLane(*job.ring, phase + c.off - k, 1, RingAt(c.ringF, phase + c.off - k)[0]);
+    }
+    if (restart)
+    {
+        // The far sums as the errors before would have made them: every pass
+        // that reaches this group or a later one, up to this group's own where
+        // the block begins inside it.
+        for (long h = c.off - 4 * taps.turns; h <= c.off - (phase == 0 ? 4 : 0); h += 4)
+            FarPass(*job.ring, c.ringF, h, taps);
     }
 
     Near s;
