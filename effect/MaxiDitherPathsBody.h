@@ -86,6 +86,18 @@ DITHER_INLINE F4 Narrow4(D4 v)
 #endif
 }
 
+DITHER_INLINE F2 Narrow2(D2 v)
+{
+#if DITHER_FMA
+    const __m128 f = _mm_cvtpd_ps((__m128d)v);
+    F2 r;
+    __builtin_memcpy(&r, &f, sizeof r);
+    return r;
+#else
+    return __builtin_convertvector(v, F2);
+#endif
+}
+
 DITHER_INLINE D4 ExactMulAdd4(const D4& a, const D4& b, const D4& c)
 {
 #if DITHER_FMA
@@ -138,7 +150,27 @@ constexpr Affine Samples(uint64_t k)
 constexpr Affine kLane[8] = {Samples(0), Samples(1), Samples(2), Samples(3),
                              Samples(4), Samples(5), Samples(6), Samples(7)};
 constexpr Affine kEight = Samples(8);
-constexpr Affine kFour = Samples(4);
+
+// The inverse of an odd number modulo 2^32 (Newton's iteration: each step
+// doubles the bits that hold).
+constexpr uint32_t InverseOdd(uint32_t a)
+{
+    uint32_t x = a;
+    for (int i = 0; i < 5; ++i)
+        x *= 2u - a * x;
+    return x;
+}
+
+// A generator's first draw with its top bit flipped, from the state before
+// it, and back; a sample's second draw likewise from the first so flipped.
+constexpr Affine kFirstDraw{kLcgMul, kLcgAdd + 0x80000000u};
+constexpr Affine kFirstDrawBack{InverseOdd(kLcgMul),
+                                0u - InverseOdd(kLcgMul) * (kLcgAdd + 0x80000000u)};
+constexpr uint32_t kSecondAdd = kLcgAdd + 0x80000000u - kLcgMul * 0x80000000u;
+// The first draw so flipped, four samples on.
+constexpr Affine kFirstDrawFour = kFirstDrawBack.Then(Samples(4)).Then(kFirstDraw);
+static_assert(kLcgMul * InverseOdd(kLcgMul) == 1u, "the multiplier has an inverse");
+static_assert(kFirstDrawBack(kFirstDraw(12345u)) == 12345u, "the first draw gives its state back");
 
 // Writes the errors of a run of n samples into a filter's history as the
 // sample-by-sample form would have written them one by one; only the last M
@@ -559,7 +591,7 @@ DITHER_INLINE D2 Round(const ShapedConsts& c, Near& s, D2 u, D2 nu, double* e, f
 {
     const D2 k = (u + c.magic) - c.magic;
     const D2 d = k - u;
-    const F2 e32 = __builtin_convertvector(d + nu, F2);
+    const F2 e32 = Narrow2(d + nu);
     const D2 ef = __builtin_convertvector(e32, D2);
     Store2(e, ef);
     Store2(e + 2 * kNearRing, ef);
@@ -631,19 +663,18 @@ DITHER_INLINE void OneSample(const ShapedConsts& c, Near& s, GroupAhead& g, uint
 // the chain's input prepared four samples at a time, the last group's errors
 // passed on to the far sums of the groups to come.
 template <Guard G>
-DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, U8& gen, long t)
+DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, U8& first, long t)
 {
     // Noise: lanes (sample s, channel c), each generator s samples on; the
     // draws come out with their top bit flipped (r + 2^31), ready to be
-    // taken as signed numbers.
+    // taken as signed numbers. The lanes' first draws move on by a group
+    // in one step, from one to the next (see kFirstDrawFour).
     const U8 a = {kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul};
-    const uint32_t add1 = kLcgAdd + 0x80000000u;
-    const uint32_t add2 = kLcgAdd + 0x80000000u - kLcgMul * 0x80000000u;
-    const U8 b1 = {add1, add1, add1, add1, add1, add1, add1, add1};
-    const U8 b2 = {add2, add2, add2, add2, add2, add2, add2, add2};
-    const U8 r1 = a * gen + b1;
+    const U8 b2 = {kSecondAdd, kSecondAdd, kSecondAdd, kSecondAdd,
+                   kSecondAdd, kSecondAdd, kSecondAdd, kSecondAdd};
+    const U8 r1 = first;
     const U8 r2 = a * r1 + b2;
-    gen = kFour.mul * gen + kFour.add;
+    first = kFirstDrawFour.mul * first + kFirstDrawFour.add;
     const I8 s1 = (I8)r1;
     const I8 s2 = (I8)r2;
     const D4 scale = {kTwoToMinus32, kTwoToMinus32, kTwoToMinus32, kTwoToMinus32};
@@ -714,12 +745,13 @@ DITHER_INLINE long GroupRun(const ShapedConsts& c, Near& state, GroupAhead& g, u
                             uint32_t& s1, long t, long end)
 {
     Near s = state;
-    U8 gen = {kLane[0](s0), kLane[0](s1), kLane[1](s0), kLane[1](s1),
-              kLane[2](s0), kLane[2](s1), kLane[3](s0), kLane[3](s1)};
+    U8 first = {kFirstDraw(kLane[0](s0)), kFirstDraw(kLane[0](s1)), kFirstDraw(kLane[1](s0)),
+                kFirstDraw(kLane[1](s1)), kFirstDraw(kLane[2](s0)), kFirstDraw(kLane[2](s1)),
+                kFirstDraw(kLane[3](s0)), kFirstDraw(kLane[3](s1))};
     for (; t + 4 <= end; t += 4)
-        OneGroup<G>(c, s, g, gen, t);
-    s0 = gen[0];
-    s1 = gen[1];
+        OneGroup<G>(c, s, g, first, t);
+    s0 = kFirstDrawBack(first[0]);
+    s1 = kFirstDrawBack(first[1]);
     state = s;
     return t;
 }
