@@ -34,31 +34,53 @@ using I8 = int32_t __attribute__((vector_size(32)));
 #define KO_WIDE_CLONES
 #endif
 
-// Largest magnitude of one channel's block, flushing the tiny samples that
-// would turn into denormals further down the chain. No float lies in
-// [1e-10, 1e-10f), so comparing in float matches comparing the widened sample
-// with 1e-10 in double. One pass, eight samples at a time, without branches:
-// every sample is written back, the tiny ones as 0.
-KO_WIDE_CLONES float MeasureAndClean(float* x, uint64_t n)
+// Eight samples into a running maximum (a NaN never wins) and the bits of
+// the samples to flush.
+inline __attribute__((always_inline)) void MeasureEight(const float* x, F8& top, I8& flush)
 {
     constexpr float kTiny = 1e-10f;
     const F8 tiny = {kTiny, kTiny, kTiny, kTiny, kTiny, kTiny, kTiny, kTiny};
-    F8 tops = {};
+    I8 v;
+    std::memcpy(&v, x, sizeof v);
+    const F8 a = (F8)(v & 0x7fffffff);
+    top = a > top ? a : top;
+    flush |= (a < tiny) & v;
+}
+
+// Largest magnitude of one channel's block, flushing the tiny samples that
+// would turn into denormals further down the chain. No float lies in
+// [1e-10, 1e-10f), so comparing in float matches comparing the widened sample
+// with 1e-10 in double. Eight samples at a time, without branches, in four
+// running maxima in turn so that no chain of comparisons holds the pass up;
+// the pass only reads. A block with a sample to flush (a tiny one, or -0,
+// which the flush turns to +0) takes a second pass that writes. Tiny samples
+// count as 0: they can only be the largest when every sample is tiny.
+KO_WIDE_CLONES float MeasureAndClean(float* x, uint64_t n)
+{
+    constexpr float kTiny = 1e-10f;
+    F8 tops[4] = {};
+    I8 flush[4] = {}; // the bits of the samples to flush
     uint64_t i = 0;
+    // Four vectors at a time, then what is left one at a time.
+    for (; i + 32 <= n; i += 32)
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            MeasureEight(x + i + 8 * k, tops[k], flush[k]);
     for (; i + 8 <= n; i += 8)
-    {
-        F8 v;
-        std::memcpy(&v, x + i, sizeof v);
-        const F8 a = (F8)((I8)v & 0x7fffffff);
-        const I8 keep = ~(a < tiny); // a NaN is kept, and never wins below
-        v = (F8)((I8)v & keep);
-        std::memcpy(x + i, &v, sizeof v);
-        const F8 kept = (F8)((I8)a & keep);
-        tops = kept > tops ? kept : tops;
-    }
+        MeasureEight(x + i, tops[0], flush[0]);
+    for (int k = 1; k < 4; ++k)
+        tops[0] = tops[k] > tops[0] ? tops[k] : tops[0];
     float top = 0.0f;
     for (int k = 0; k < 8; ++k)
-        top = std::max(top, tops[k]);
+        top = std::max(top, tops[0][k]);
+    top = top < kTiny ? 0.0f : top;
+    const I8 flushAll = (flush[0] | flush[1]) | (flush[2] | flush[3]);
+    int anyFlush = 0;
+    for (int k = 0; k < 8; ++k)
+        anyFlush |= flushAll[k];
+    if (anyFlush != 0)
+        for (uint64_t j = 0; j < i; ++j)
+            x[j] = std::fabs(x[j]) < kTiny ? 0.0f : x[j];
     for (; i < n; ++i)
     {
         float a = std::fabs(x[i]);
