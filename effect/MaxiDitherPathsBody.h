@@ -623,7 +623,7 @@ DITHER_INLINE void OneSample(const ShapedConsts& c, Near& s, GroupAhead& g, uint
 {
     const D2 nu = {NoiseStep(s0), NoiseStep(s1)};
     const D2 in = {static_cast<double>(c.x0[t]), static_cast<double>(c.x1[t])};
-    const D2 ahead = in * Splat2(c.invQ) + nu;
+    const D2 ahead = ExactMulAdd(in, Splat2(c.invQ), nu);
     const D2 known = (ahead - c.b0 * High(s.nu)) - c.b1 * Low(s.nu);
     const int p = static_cast<int>(t & 3);
     if (p == 0)
@@ -689,8 +689,11 @@ DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, U8& f
     F4 x0, x1;
     __builtin_memcpy(&x0, c.x0 + t, sizeof x0);
     __builtin_memcpy(&x1, c.x1 + t, sizeof x1);
-    const D4 aheadA = Widen4(__builtin_shufflevector(x0, x1, 0, 4, 1, 5)) * c.invQx4 + nuA;
-    const D4 aheadB = Widen4(__builtin_shufflevector(x0, x1, 2, 6, 3, 7)) * c.invQx4 + nuB;
+    // Scaling by the level count, a power of two, is exact.
+    const D4 aheadA =
+        ExactMulAdd4(Widen4(__builtin_shufflevector(x0, x1, 0, 4, 1, 5)), c.invQx4, nuA);
+    const D4 aheadB =
+        ExactMulAdd4(Widen4(__builtin_shufflevector(x0, x1, 2, 6, 3, 7)), c.invQx4, nuB);
 
     // The noise of the two samples before each, which joins as b e.
     const D4 m1A = __builtin_shufflevector(s.nu, nuA, 2, 3, 4, 5); // samples t-1, t
