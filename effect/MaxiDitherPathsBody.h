@@ -706,7 +706,6 @@ DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, U8& f
     __builtin_memcpy(g.nu + 4, &nuB, sizeof nuB);
     s.nu = nuB;
 
-    FarPass(*c.pair, c.ringF, t + c.off, *c.taps);
     FarSums(*c.pair, t + c.off, g.far);
 
     double* e = RingAt(c.ring, t + c.off);
@@ -739,6 +738,10 @@ DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, U8& f
         const F4 y1 = __builtin_shufflevector(yA, yB, 1, 3, 5, 7);
         __builtin_memcpy(c.x1 + t, &y1, sizeof y1);
     }
+
+    // Last, so that the chain above goes first where both wait for the
+    // same units: the far sums of later groups from the errors before this one.
+    FarPass(*c.pair, c.ringF, t + c.off, *c.taps);
 }
 
 // Whole groups from sample t (the start of a group) to the last whole group
