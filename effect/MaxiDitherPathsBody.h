@@ -86,6 +86,44 @@ DITHER_INLINE F4 Narrow4(D4 v)
 #endif
 }
 
+DITHER_INLINE D2 Low(D4 v)
+{
+    return __builtin_shufflevector(v, v, 0, 1);
+}
+
+DITHER_INLINE D2 High(D4 v)
+{
+    return __builtin_shufflevector(v, v, 2, 3);
+}
+
+// a < b ? a : b, and a > b ? a : b, lane by lane (g++ lowers the generic
+// forms of four lanes piece by piece where the registers hold two).
+DITHER_INLINE D4 Min4(D4 a, D4 b)
+{
+#if DITHER_FMA
+    return (D4)_mm256_min_pd((__m256d)a, (__m256d)b);
+#elif defined(__SSE2__)
+    const D2 lo = (D2)_mm_min_pd((__m128d)Low(a), (__m128d)Low(b));
+    const D2 hi = (D2)_mm_min_pd((__m128d)High(a), (__m128d)High(b));
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
+#else
+    return a < b ? a : b;
+#endif
+}
+
+DITHER_INLINE D4 Max4(D4 a, D4 b)
+{
+#if DITHER_FMA
+    return (D4)_mm256_max_pd((__m256d)a, (__m256d)b);
+#elif defined(__SSE2__)
+    const D2 lo = (D2)_mm_max_pd((__m128d)Low(a), (__m128d)Low(b));
+    const D2 hi = (D2)_mm_max_pd((__m128d)High(a), (__m128d)High(b));
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3);
+#else
+    return a > b ? a : b;
+#endif
+}
+
 DITHER_INLINE F2 Narrow2(D2 v)
 {
 #if DITHER_FMA
@@ -218,8 +256,7 @@ DITHER_INLINE void OpenRun(const DitherOpenJob& job)
     const L4 signBit = {INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
     const D4 half = {0.5, 0.5, 0.5, 0.5};
     const D4 scale = {q * kTwoToMinus32, q * kTwoToMinus32, q * kTwoToMinus32, q * kTwoToMinus32};
-    const F8 big = {__FLT_MAX__, __FLT_MAX__, __FLT_MAX__, __FLT_MAX__,
-                    __FLT_MAX__, __FLT_MAX__, __FLT_MAX__, __FLT_MAX__};
+    const F4 big = {__FLT_MAX__, __FLT_MAX__, __FLT_MAX__, __FLT_MAX__};
     // The last errors, by sample mod kErrs, for the filter's history.
     constexpr unsigned long kErrs = 128;
     alignas(32) float errs[kErrs];
@@ -258,32 +295,28 @@ DITHER_INLINE void OpenRun(const DitherOpenJob& job)
             }
             gen = kEight.mul * gen + kEight.add;
 
-            // A non-finite sample counts as silence.
-            F8 in;
-            __builtin_memcpy(&in, x + i, sizeof in);
-            in = (F8)((I8)in & ((F8)((I8)in & 0x7fffffff) <= big));
-            D4 halves[2] = {Widen4(__builtin_shufflevector(in, in, 0, 1, 2, 3)) - fb,
-                            Widen4(__builtin_shufflevector(in, in, 4, 5, 6, 7))};
-            fb = D4{};
+            // By halves of four samples, which every instruction set holds
+            // in one register. A non-finite sample counts as silence.
             const D4 noise[2] = {nlo, nhi};
-            F4 e[2], o[2];
             for (int h = 0; h < 2; ++h)
             {
-                D4 v = halves[h];
-                v = v > limit ? limit : v < -limit ? -limit : v;
+                F4 in;
+                __builtin_memcpy(&in, x + i + 4 * h, sizeof in);
+                in = (F4)((I4)in & ((F4)((I4)in & 0x7fffffff) <= big));
+                D4 v = Widen4(in) - fb;
+                fb = D4{};
+                v = Max4(Min4(v, limit), -limit); // v is finite
                 const D4 t = (noise[h] + v) * iq;
                 // Half a step of t's own sign, then truncation: half away
                 // from zero. At t = +0 this adds +0.5 where the scalar form
                 // adds -0.5; both truncate to 0.
                 const D4 u = t + (D4)((L4)half | ((L4)t & signBit));
                 const D4 y = Widen4(__builtin_convertvector(u, I4)) * qv;
-                e[h] = Narrow4(y - v);
-                o[h] = Narrow4(y > top ? top : y < low ? low : y);
+                const F4 e = Narrow4(y - v);
+                const F4 o = Narrow4(Max4(Min4(y, top), low));
+                __builtin_memcpy(x + i + 4 * h, &o, sizeof o);
+                __builtin_memcpy(errs + ((i + 4 * h) & (kErrs - 1)), &e, sizeof e);
             }
-            const F8 out = __builtin_shufflevector(o[0], o[1], 0, 1, 2, 3, 4, 5, 6, 7);
-            const F8 err = __builtin_shufflevector(e[0], e[1], 0, 1, 2, 3, 4, 5, 6, 7);
-            __builtin_memcpy(x + i, &out, sizeof out);
-            __builtin_memcpy(errs + (i & (kErrs - 1)), &err, sizeof err);
         }
         s = gen[0];
     }
@@ -385,34 +418,6 @@ DITHER_INLINE F8 Broadcast2(const float* p)
     return (F8)_mm256_set1_pd(pair);
 #else
     return F8{p[0], p[1], p[0], p[1], p[0], p[1], p[0], p[1]};
-#endif
-}
-
-DITHER_INLINE D2 Low(D4 v)
-{
-    return __builtin_shufflevector(v, v, 0, 1);
-}
-
-DITHER_INLINE D2 High(D4 v)
-{
-    return __builtin_shufflevector(v, v, 2, 3);
-}
-
-DITHER_INLINE D4 Min4(D4 a, D4 b)
-{
-#if DITHER_FMA
-    return (D4)_mm256_min_pd((__m256d)a, (__m256d)b);
-#else
-    return a < b ? a : b;
-#endif
-}
-
-DITHER_INLINE D4 Max4(D4 a, D4 b)
-{
-#if DITHER_FMA
-    return (D4)_mm256_max_pd((__m256d)a, (__m256d)b);
-#else
-    return a > b ? a : b;
 #endif
 }
 

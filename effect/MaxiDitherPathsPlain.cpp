@@ -3,6 +3,9 @@
 #include "MaxiDitherPaths.h"
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Every function of the body has internal linkage and is inlined: how a
 // 32-byte vector would be passed between them is no one's concern.
