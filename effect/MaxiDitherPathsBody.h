@@ -199,13 +199,10 @@ constexpr uint32_t InverseOdd(uint32_t a)
     return x;
 }
 
-// A generator's first draw with its top bit flipped, from the state before
-// it, and back; a sample's second draw likewise from the first so flipped.
-constexpr Affine kFirstDraw{kLcgMul, kLcgAdd + 0x80000000u};
-constexpr Affine kFirstDrawBack{InverseOdd(kLcgMul),
-                                0u - InverseOdd(kLcgMul) * (kLcgAdd + 0x80000000u)};
-constexpr uint32_t kSecondAdd = kLcgAdd + 0x80000000u - kLcgMul * 0x80000000u;
-// The first draw so flipped, four samples on.
+// A generator's first draw from the state before it, and back again.
+constexpr Affine kFirstDraw = kDraw;
+constexpr Affine kFirstDrawBack{InverseOdd(kLcgMul), 0u - InverseOdd(kLcgMul) * kLcgAdd};
+// The first draw four samples on.
 constexpr Affine kFirstDrawFour = kFirstDrawBack.Then(Samples(4)).Then(kFirstDraw);
 static_assert(kLcgMul * InverseOdd(kLcgMul) == 1u, "the multiplier has an inverse");
 static_assert(kFirstDrawBack(kFirstDraw(12345u)) == 12345u, "the first draw gives its state back");
@@ -580,14 +577,20 @@ DITHER_INLINE D4 NearHigh(const ShapedConsts& c, const double* back)
 // last two, whose noise is already in known. Only the last, b0 d, is on the
 // chain from one sample to the next.
 template <int P>
-DITHER_INLINE D2 Input(const ShapedConsts& c, const Near& s, D2 known, D2 far, D2 near,
-                       const double* back)
+DITHER_INLINE D2 Input(const ShapedConsts& c, const Near& s, D2 pre, const double* back)
 {
-    D2 u = known - (far + near);
+    D2 u = pre;
     if (P == 3)
         u = ExactMulAdd(c.nb2, Load2(back), u);
     u = u - c.b1 * s.d2;
     return u - c.b0 * s.d1;
+}
+
+template <int P>
+DITHER_INLINE D2 Input(const ShapedConsts& c, const Near& s, D2 known, D2 far, D2 near,
+                       const double* back)
+{
+    return Input<P>(c, s, (known - far) - near, back);
 }
 
 // Rounds a sample's input u and keeps its error at e.
@@ -608,10 +611,10 @@ DITHER_INLINE D2 Round(const ShapedConsts& c, Near& s, D2 u, D2 nu, double* e, f
 }
 
 template <Guard G, int P>
-DITHER_INLINE D2 Step(const ShapedConsts& c, Near& s, D2 known, D2 far, D2 near, D2 nu,
-                      const double* back, double* e, float* f)
+DITHER_INLINE D2 Step(const ShapedConsts& c, Near& s, D2 pre, D2 nu, const double* back, double* e,
+                      float* f)
 {
-    return Round<G>(c, s, Input<P>(c, s, known, far, near, back), nu, e, f);
+    return Round<G>(c, s, Input<P>(c, s, pre, back), nu, e, f);
 }
 
 DITHER_INLINE float Output(const ShapedConsts& c, double k)
@@ -670,25 +673,39 @@ DITHER_INLINE void OneSample(const ShapedConsts& c, Near& s, GroupAhead& g, uint
 template <Guard G>
 DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, U8& first, long t)
 {
-    // Noise: lanes (sample s, channel c), each generator s samples on; the
-    // draws come out with their top bit flipped (r + 2^31), ready to be
-    // taken as signed numbers. The lanes' first draws move on by a group
-    // in one step, from one to the next (see kFirstDrawFour).
+    // Noise: lanes (sample s, channel c), each generator s samples on, laid
+    // out for the pairing below: samples 0 and 1 in the low words of each
+    // half, 2 and 3 in the high. The lanes' first draws move on by a group in
+    // one step, from one to the next (see kFirstDrawFour). Each draw r is
+    // taken as the double 2^20 + r 2^-32 (r the low word under an exponent
+    // of 2^20) less 2^20 + 2^-1: (r - 2^31) 2^-32 exactly, the draw with its
+    // top bit flipped taken as a signed number, scaled, without a conversion.
     const U8 a = {kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul, kLcgMul};
-    const U8 b2 = {kSecondAdd, kSecondAdd, kSecondAdd, kSecondAdd,
-                   kSecondAdd, kSecondAdd, kSecondAdd, kSecondAdd};
+    const U8 add = {kLcgAdd, kLcgAdd, kLcgAdd, kLcgAdd, kLcgAdd, kLcgAdd, kLcgAdd, kLcgAdd};
     const U8 r1 = first;
-    const U8 r2 = a * r1 + b2;
+    const U8 r2 = a * r1 + add;
     first = kFirstDrawFour.mul * first + kFirstDrawFour.add;
-    const I8 s1 = (I8)r1;
-    const I8 s2 = (I8)r2;
+#if DITHER_FMA
+    const U8 hi = {0x41300000u, 0x41300000u, 0x41300000u, 0x41300000u,
+                   0x41300000u, 0x41300000u, 0x41300000u, 0x41300000u};
+    const D4 bias = {0x1.000008p20, 0x1.000008p20, 0x1.000008p20, 0x1.000008p20};
+    const D4 nuA = ((D4)__builtin_shufflevector(r1, hi, 0, 8, 1, 9, 4, 12, 5, 13) - bias) +
+                   ((D4)__builtin_shufflevector(r2, hi, 0, 8, 1, 9, 4, 12, 5, 13) - bias);
+    const D4 nuB = ((D4)__builtin_shufflevector(r1, hi, 2, 10, 3, 11, 6, 14, 7, 15) - bias) +
+                   ((D4)__builtin_shufflevector(r2, hi, 2, 10, 3, 11, 6, 14, 7, 15) - bias);
+#else
+    // The same numbers by conversion, which the baseline instruction set
+    // does better than the pairing of words.
+    const I8 s1 = (I8)(r1 ^ 0x80000000u);
+    const I8 s2 = (I8)(r2 ^ 0x80000000u);
     const D4 scale = {kTwoToMinus32, kTwoToMinus32, kTwoToMinus32, kTwoToMinus32};
-    const D4 nuA = (Widen4(__builtin_shufflevector(s1, s1, 0, 1, 2, 3)) +
-                    Widen4(__builtin_shufflevector(s2, s2, 0, 1, 2, 3))) *
+    const D4 nuA = (Widen4(__builtin_shufflevector(s1, s1, 0, 1, 4, 5)) +
+                    Widen4(__builtin_shufflevector(s2, s2, 0, 1, 4, 5))) *
                    scale;
-    const D4 nuB = (Widen4(__builtin_shufflevector(s1, s1, 4, 5, 6, 7)) +
-                    Widen4(__builtin_shufflevector(s2, s2, 4, 5, 6, 7))) *
+    const D4 nuB = (Widen4(__builtin_shufflevector(s1, s1, 2, 3, 6, 7)) +
+                    Widen4(__builtin_shufflevector(s2, s2, 2, 3, 6, 7))) *
                    scale;
+#endif
 
     // Input: lanes (sample s, channel c).
     F4 x0, x1;
@@ -705,27 +722,27 @@ DITHER_INLINE void OneGroup(const ShapedConsts& c, Near& s, GroupAhead& g, U8& f
     const D4 m1B = __builtin_shufflevector(nuA, nuB, 2, 3, 4, 5);  // samples t+1, t+2
     const D4 knownA = (aheadA - c.b0x4 * m1A) - c.b1x4 * s.nu;
     const D4 knownB = (aheadB - c.b0x4 * m1B) - c.b1x4 * nuA;
-    __builtin_memcpy(g.known, &knownA, sizeof knownA);
-    __builtin_memcpy(g.known + 4, &knownB, sizeof knownB);
     __builtin_memcpy(g.nu, &nuA, sizeof nuA);
     __builtin_memcpy(g.nu + 4, &nuB, sizeof nuB);
     s.nu = nuB;
 
-    FarSums(*c.pair, t + c.off, g.far);
-
+    // What the chain takes in besides the last errors, as Input makes it:
+    // (known - far) - near.
+    F8 farF;
+    __builtin_memcpy(&farF, Accumulator(*c.pair, t + c.off), sizeof farF);
+    const D4 kfA = knownA - Widen4(__builtin_shufflevector(farF, farF, 0, 1, 2, 3));
+    const D4 kfB = knownB - Widen4(__builtin_shufflevector(farF, farF, 4, 5, 6, 7));
     double* e = RingAt(c.ring, t + c.off);
     float* f = RingAt(c.ringF, t + c.off);
     const double* back = e + 2 * kNearRing;
-    const D2 near0 = NearLane<0>(c, back);
-    const D2 near1 = NearLane<1>(c, back);
-    const D4 nearHigh = NearHigh(c, back);
-    const D2 k0 = Step<G, 0>(c, s, Load2(g.known), Load2(g.far), near0, Load2(g.nu), back, e, f);
-    const D2 k1 = Step<G, 1>(c, s, Load2(g.known + 2), Load2(g.far + 2), near1, Load2(g.nu + 2),
-                             back, e + 2, f + 2);
-    const D2 k2 = Step<G, 2>(c, s, Load2(g.known + 4), Load2(g.far + 4), Low(nearHigh),
-                             Load2(g.nu + 4), back, e + 4, f + 4);
-    const D2 k3 = Step<G, 3>(c, s, Load2(g.known + 6), Load2(g.far + 6), High(nearHigh),
-                             Load2(g.nu + 6), back, e + 6, f + 6);
+    const D4 preB = kfB - NearHigh(c, back);
+    __builtin_memcpy(g.known, &kfA, sizeof kfA);
+    __builtin_memcpy(g.known + 4, &preB, sizeof preB);
+    const D2 k0 = Step<G, 0>(c, s, Load2(g.known) - NearLane<0>(c, back), Load2(g.nu), back, e, f);
+    const D2 k1 = Step<G, 1>(c, s, Load2(g.known + 2) - NearLane<1>(c, back), Load2(g.nu + 2), back,
+                             e + 2, f + 2);
+    const D2 k2 = Step<G, 2>(c, s, Load2(g.known + 4), Load2(g.nu + 4), back, e + 4, f + 4);
+    const D2 k3 = Step<G, 3>(c, s, Load2(g.known + 6), Load2(g.nu + 6), back, e + 6, f + 6);
 
     D4 kA = __builtin_shufflevector(k0, k1, 0, 1, 2, 3);
     D4 kB = __builtin_shufflevector(k2, k3, 0, 1, 2, 3);
@@ -756,8 +773,10 @@ DITHER_INLINE long GroupRun(const ShapedConsts& c, Near& state, GroupAhead& g, u
                             uint32_t& s1, long t, long end)
 {
     Near s = state;
-    U8 first = {kFirstDraw(kLane[0](s0)), kFirstDraw(kLane[0](s1)), kFirstDraw(kLane[1](s0)),
-                kFirstDraw(kLane[1](s1)), kFirstDraw(kLane[2](s0)), kFirstDraw(kLane[2](s1)),
+    // Lanes (sample, channel): (0, 0), (0, 1), (2, 0), (2, 1), (1, 0), (1, 1),
+    // (3, 0), (3, 1), as OneGroup pairs them.
+    U8 first = {kFirstDraw(kLane[0](s0)), kFirstDraw(kLane[0](s1)), kFirstDraw(kLane[2](s0)),
+                kFirstDraw(kLane[2](s1)), kFirstDraw(kLane[1](s0)), kFirstDraw(kLane[1](s1)),
                 kFirstDraw(kLane[3](s0)), kFirstDraw(kLane[3](s1))};
     for (; t + 4 <= end; t += 4)
         OneGroup<G>(c, s, g, first, t);
