@@ -68,17 +68,23 @@ KO_WIDE_CLONES float MeasureAndClean(float* x, uint64_t n)
             MeasureEight(x + i + 8 * k, tops[k], flush[k]);
     for (; i + 8 <= n; i += 8)
         MeasureEight(x + i, tops[0], flush[0]);
+    // Both gathered across the lanes by halves: a few instructions, which
+    // count in short blocks.
+    F8 t = tops[0];
     for (int k = 1; k < 4; ++k)
-        tops[0] = tops[k] > tops[0] ? tops[k] : tops[0];
-    float top = 0.0f;
-    for (int k = 0; k < 8; ++k)
-        top = std::max(top, tops[0][k]);
-    top = top < kTiny ? 0.0f : top;
-    const I8 flushAll = (flush[0] | flush[1]) | (flush[2] | flush[3]);
-    int anyFlush = 0;
-    for (int k = 0; k < 8; ++k)
-        anyFlush |= flushAll[k];
-    if (anyFlush != 0)
+        t = tops[k] > t ? tops[k] : t;
+    I8 f = (flush[0] | flush[1]) | (flush[2] | flush[3]);
+    F8 u = __builtin_shufflevector(t, t, 4, 5, 6, 7, 0, 1, 2, 3);
+    f |= __builtin_shufflevector(f, f, 4, 5, 6, 7, 0, 1, 2, 3);
+    t = u > t ? u : t;
+    u = __builtin_shufflevector(t, t, 2, 3, 0, 1, 6, 7, 4, 5);
+    f |= __builtin_shufflevector(f, f, 2, 3, 0, 1, 6, 7, 4, 5);
+    t = u > t ? u : t;
+    u = __builtin_shufflevector(t, t, 1, 0, 3, 2, 5, 4, 7, 6);
+    f |= __builtin_shufflevector(f, f, 1, 0, 3, 2, 5, 4, 7, 6);
+    t = u > t ? u : t;
+    float top = t[0] < kTiny ? 0.0f : t[0];
+    if (f[0] != 0)
         for (uint64_t j = 0; j < i; ++j)
             x[j] = std::fabs(x[j]) < kTiny ? 0.0f : x[j];
     for (; i < n; ++i)
