@@ -59,6 +59,8 @@ juce::String KoEditText::displayText(float c) const
     auto* hp = processor != nullptr ? processor->getHostParameter(paramIndex) : nullptr;
     if (hp == nullptr)
         return {};
+    // Re-creation of the effect initialises the views afresh under this lock.
+    const juce::ScopedLock sl(processor->callbackLock);
     char buf[128] = {};
     hp->param->MapParamToDisplayText(hp->param->MapCtlToParam(c), buf, sizeof(buf));
     return juce::String(buf);
@@ -98,7 +100,12 @@ void KoEditText::commit()
     // A field without a number (emptied, or holding only a word) would scan as
     // 0, which sets Threshold to 0 dB and Release to its minimum: it keeps the
     // parameter's value and shows it again.
-    const float v = text.containsAnyOf("0123456789") ? hp->getValueForText(text) : NAN;
+    float v = NAN;
+    if (text.containsAnyOf("0123456789"))
+    {
+        const juce::ScopedLock sl(processor->callbackLock); // the view's range and scanner
+        v = hp->getValueForText(text);
+    }
     if (!std::isfinite(v))
     {
         setText(shown);

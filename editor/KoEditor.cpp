@@ -61,15 +61,34 @@ void KoEditor::putParam(int index, float value)
     KoParameter* p = processor.getHostParameter(index);
     if (p == nullptr || p->param == nullptr)
         return;
-    const float c = p->param->MapParamToCtl(value);
+    float c;
+    {
+        // The view's range, which a re-creation of the effect initialises
+        // afresh under this lock.
+        const juce::ScopedLock sl(processor.callbackLock);
+        c = p->param->MapParamToCtl(value);
+    }
     p->setValue(c);
     p->sendValueChangedMessageToListeners(c);
+    // Undo, the A/B banks, preset loads and the toolbar's bypass button all
+    // come here; a host follows bypass through its own switch only.
+    processor.reportBypassOf(p);
 }
 
 void KoEditor::setInterfaceScalePct(int percent)
 {
-    // A scale of 0 would collapse every window of the process.
-    const float scale = (float)(percent >= 1 ? percent : 100) / 100.0f;
+    // A scale of 0 would collapse every window of the process, and one far
+    // beyond the choices offered would blow them up past any screen: the
+    // scale is every window's, so it stays within the choices.
+    if (percent < 1)
+        percent = 100;
+    const juce::Array<int> choices = processor.getInterfaceScalePctArray();
+    if (!choices.isEmpty())
+    {
+        const auto [lo, hi] = std::minmax_element(choices.begin(), choices.end());
+        percent = std::clamp(percent, *lo, *hi);
+    }
+    const float scale = (float)percent / 100.0f;
     auto& desktop = juce::Desktop::getInstance();
     if (desktop.getGlobalScaleFactor() != scale)
         desktop.setGlobalScaleFactor(scale);

@@ -35,7 +35,8 @@ public:
     // Hooks, in this order.
 
     // Sets host parameter index to value, in the parameter's own units, and
-    // tells the host. Used by preset loads, undo and the A/B banks.
+    // tells the host (for "Enable", its bypass switch too). Used by preset
+    // loads, undo, the A/B banks and the toolbar's bypass button.
     virtual void putParam(int index, float value);
     virtual void setKnobDragMode(KoProcessor::KnobDragMode mode) {}
     virtual void setShowValuePopups(bool show) {}

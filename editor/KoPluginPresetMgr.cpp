@@ -84,6 +84,8 @@ float KoPluginPresetMgr::MapParamToCtl(int index, float value) const
 {
     if (index < 0 || index >= processor.getNumParam())
         return value;
+    // Re-creation of the effect initialises the views afresh under this lock.
+    const juce::ScopedLock sl(processor.callbackLock);
     const FxUIParam* p = processor.getKofxParamPtr(index);
     return p != nullptr ? p->MapParamToCtl(value) : value;
 }

@@ -30,6 +30,8 @@ bool KoStaticTextPopupCtl::range(int& lo, int& n, int& cur) const
     auto* hp = paramIndex >= 0 ? processor->getHostParameter(paramIndex) : nullptr;
     if (hp == nullptr)
         return false;
+    // Re-creation of the effect initialises the views afresh under this lock.
+    const juce::ScopedLock sl(processor->callbackLock);
     const FxUIParam* fp = hp->param;
     lo = (int)fp->GetMin();
     n = (int)fp->GetMax() - lo;
@@ -55,6 +57,7 @@ int KoStaticTextPopupCtl::positionOf(int s) const
 juce::String KoStaticTextPopupCtl::stepLabel(int s, int n) const
 {
     const FxUIParam* fp = processor->getHostParameter(paramIndex)->param;
+    const juce::ScopedLock sl(processor->callbackLock);
     char buf[128] = {};
     fp->MapParamToDisplayText(fp->MapCtlToParam(StepCtl(s, n)), buf, sizeof(buf));
     return buf;
@@ -172,6 +175,7 @@ void KoStaticTextPopupCtl::updateText()
         auto* hp = processor->getHostParameter(paramIndex);
         if (hp == nullptr)
             return;
+        const juce::ScopedLock sl(processor->callbackLock);
         char buf[128] = {};
         hp->param->MapParamToDisplayText(hp->param->MapCtlToParam(hp->getValue()), buf,
                                          sizeof(buf));

@@ -2,7 +2,6 @@
 
 #include "KoPluginDef.h"
 #include "KoProcessor.h"
-#include "fx/FxUIParam.h"
 #include "log/KoLog.h"
 
 #include <cmath>
@@ -76,13 +75,46 @@ KoParameter::KoParameter(int i, FxUIParam* p, KoProcessor* o, const juce::String
     : juce::AudioProcessorParameterWithID(juce::ParameterID(id, 1), p->GetDispName()), index(i),
       param(p), owner(o)
 {
+    AdoptView();
+}
+
+void KoParameter::AdoptView()
+{
+    shapeName = param->GetDispName();
+    // A detached view: it maps and formats, and owns nothing it could free.
+    shape.Init(shapeName.c_str(), param->GetPdt(), (int)(param->GetFlags() & ~kFxUIParamOwnsName),
+               nullptr);
+    shape.SetMin(param->GetMin());
+    shape.SetMax(param->GetMax());
+    shape.SetDefault(param->GetDefault());
+    shape.SetWarp(param->GetWarp());
+    viewValue.store(param->GetValue());
+}
+
+void KoParameter::SyncFromView()
+{
+    // Two writers can reach the view at once (the render thread applying a
+    // parked write, another thread writing under the mutex), each followed by
+    // its own mirroring. Whoever mirrors last checks that the view still holds
+    // what it stored and stores again if not, so when the writers stop the
+    // mirror holds the view's last value. Lock-free, as the render thread
+    // needs. Every writer of the view is kept off it while re-creation makes
+    // it afresh (the mutex, or the host's render lock), so no mirroring ever
+    // sees a half-made view.
+    for (;;)
+    {
+        const float v = param->GetValue();
+        viewValue.store(v);
+        if (param->GetValue() == v || std::isnan(v))
+            return;
+    }
 }
 
 float KoParameter::getValue() const
 {
     if (parked.load(std::memory_order_acquire))
         return parkedCtl.load(std::memory_order_relaxed);
-    return param->GetCtlValue();
+    return shape.MapParamToCtl(viewValue.load());
 }
 
 void KoParameter::setValue(float v)
@@ -93,7 +125,7 @@ void KoParameter::setValue(float v)
     if (!std::isfinite(v))
     {
         if (gKoLogLevel >= 4)
-            KoLog4("KoProcessor", "%s: non-finite value ignored", param->GetDispName());
+            KoLog4("KoProcessor", "%s: non-finite value ignored", shape.GetDispName());
         return;
     }
     if (KoIsMessageThread(*owner))
@@ -111,9 +143,22 @@ void KoParameter::setValue(float v)
 void KoParameter::SetCtlLocked(float c)
 {
     const juce::ScopedLock sl(owner->callbackLock);
-    // A newer value replaces whatever the render thread left parked.
-    parked.store(false, std::memory_order_release);
+    // A newer value replaces whatever the render thread left parked. Not so
+    // the values a re-creation puts back: they are what the host saw before
+    // it, a parked write included, and a write parked since is newer.
+    if (!owner->isRecreatingEffect())
+        parked.store(false, std::memory_order_release);
     param->SetCtlValue(c);
+    SyncFromView();
+}
+
+void KoParameter::SetValueLocked(float v)
+{
+    const juce::ScopedLock sl(owner->callbackLock);
+    if (!owner->isRecreatingEffect())
+        parked.store(false, std::memory_order_release);
+    param->SetValue(v);
+    SyncFromView();
 }
 
 void KoParameter::Park(float c)
@@ -128,6 +173,7 @@ bool KoParameter::ApplyParked()
     if (!parked.exchange(false, std::memory_order_acq_rel))
         return false;
     param->SetCtlValue(parkedCtl.load(std::memory_order_relaxed));
+    SyncFromView();
     return true;
 }
 
@@ -148,6 +194,7 @@ void KoParameter::MirrorParked()
         if (std::isnan(c))
             return; // the view ignores it, and it never equals itself
         param->SetCtlValue(c);
+        SyncFromView();
         if (parkedCtl.load(std::memory_order_acquire) == c)
             return;
     }
@@ -155,18 +202,18 @@ void KoParameter::MirrorParked()
 
 bool KoParameter::IsLatencyParam() const
 {
-    return (param->GetFlags() & kFxUIParamLatency) != 0;
+    return (shape.GetFlags() & kFxUIParamLatency) != 0;
 }
 
 float KoParameter::getDefaultValue() const
 {
-    return param->MapParamToCtl(param->GetDefault());
+    return shape.MapParamToCtl(shape.GetDefault());
 }
 
 juce::String KoParameter::getName(int maximumStringLength) const
 {
     char buf[128];
-    param->DisplayName(buf, sizeof(buf));
+    shape.DisplayName(buf, sizeof(buf));
     juce::String name(buf);
     if (maximumStringLength >= 0 && name.length() > maximumStringLength)
         name = name.substring(0, maximumStringLength);
@@ -176,26 +223,26 @@ juce::String KoParameter::getName(int maximumStringLength) const
 juce::String KoParameter::getLabel() const
 {
     char buf[128];
-    param->DisplayUnits(buf, sizeof(buf));
+    shape.MapParamToUnits(viewValue.load(), buf, sizeof(buf));
     return juce::String(buf);
 }
 
 int KoParameter::getNumSteps() const
 {
-    if ((param->GetFlags() & kFxUIParamDiscrete) != 0)
-        return (int)(param->GetMax() - param->GetMin() + 1.0);
+    if ((shape.GetFlags() & kFxUIParamDiscrete) != 0)
+        return (int)(shape.GetMax() - shape.GetMin() + 1.0);
     return owner->wrapperType == juce::AudioProcessor::wrapperType_AAX ? 2048 : 0x7FFFFFFF;
 }
 
 bool KoParameter::isDiscrete() const
 {
-    return (param->GetFlags() & kFxUIParamDiscrete) != 0;
+    return (shape.GetFlags() & kFxUIParamDiscrete) != 0;
 }
 
 juce::String KoParameter::getText(float v, int maximumStringLength) const
 {
     char buf[128] = {};
-    param->MapParamToText(param->MapCtlToParam(v), buf, sizeof(buf));
+    shape.MapParamToText(shape.MapCtlToParam(v), buf, sizeof(buf));
     juce::String text(buf);
     if (maximumStringLength > 0 && text.length() > maximumStringLength)
         text = text.substring(0, maximumStringLength);
@@ -204,7 +251,7 @@ juce::String KoParameter::getText(float v, int maximumStringLength) const
 
 float KoParameter::getValueForText(const juce::String& t) const
 {
-    return param->MapParamToCtl(param->ScanTextValue(t.toRawUTF8()));
+    return shape.MapParamToCtl(shape.ScanTextValue(t.toRawUTF8()));
 }
 
 bool KoParameter::isAutomatable() const
@@ -231,6 +278,12 @@ float KoBypassParameter::getDefaultValue() const
     // Not bypassed: a host resetting its parameters to their defaults must
     // leave the limiter running, whatever "Enable"'s own default reads as.
     return 0.0f;
+}
+
+juce::String KoBypassParameter::getLabel() const
+{
+    const KoParameter* enable = owner->getHostParameter(index);
+    return enable != nullptr ? enable->getLabel() : juce::String();
 }
 
 juce::String KoBypassParameter::getText(float v, int) const

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "fx/FxUIParam.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
-class FxUIParam;
 class KoProcessor;
 
 // One effect parameter as the host sees it: its value is the normalised
@@ -17,6 +19,14 @@ class KoProcessor;
 // the processor hands it to the effect at the start of its next block, or, for
 // a parameter that changes the latency, on the message thread, which then
 // reports the new latency.
+//
+// Reads never touch the effect's view: re-creating the effect (a new rate or
+// layout, possibly on a host thread of its own) makes every view afresh under
+// the processor's mutex, and hosts read from any thread, the render thread
+// included, where that mutex may not be taken. So the parameter keeps a copy
+// of the view's constant face (name, display type, flags, range, default,
+// taper), taken when it is made, and mirrors the view's value after every
+// write that completes; values, texts and the state block come from these.
 class KoParameter : public juce::AudioProcessorParameterWithID
 {
 public:
@@ -39,6 +49,8 @@ public:
 
     // The control value for the effect now, under the processor's mutex.
     void SetCtlLocked(float c);
+    // The same with a value in parameter units.
+    void SetValueLocked(float v);
     // Parks a control value for the processor to apply.
     void Park(float c);
     // Hands a parked write to the effect; true when there was one. The
@@ -51,6 +63,19 @@ public:
     void MirrorParked();
     bool IsLatencyParam() const;
 
+    // The view's value in parameter units as its last completed write left
+    // it; a parked write is not in it until applied. Any thread.
+    float GetViewValue() const { return viewValue.load(); }
+    // The view's constant face: its mappings and texts for any value, on any
+    // thread. Hosts learn a parameter's name, range and steps once; the
+    // container makes every view afresh with the same ones.
+    const FxUIParam& Shape() const { return shape; }
+    // Copies the view's face and value. Only while no other thread can reach
+    // the parameter: when it is made, and after construction set defaults.
+    void AdoptView();
+    // After a write to the view: mirrors its value (see the definition).
+    void SyncFromView();
+
     const int index;
     FxUIParam* const param;
     KoProcessor* const owner;
@@ -61,10 +86,16 @@ protected:
 private:
     std::atomic<float> parkedCtl{0.0f};
     std::atomic<bool> parked{false};
+    // The face's name lives here: the view's may be freed by a re-creation.
+    std::string shapeName;
+    FxUIParam shape;
+    std::atomic<float> viewValue{0.0f};
 };
 
 // The host's bypass switch: "Enable" seen inverted. It is not in the host
-// parameter list; the processor offers it as its bypass parameter.
+// parameter list; the processor offers it as its bypass parameter. Its value
+// is the "Enable" parameter's, read and written through that one: the
+// bypass's own mirror of the view is not kept.
 class KoBypassParameter : public KoParameter
 {
 public:
@@ -74,6 +105,7 @@ public:
     void setValue(float v) override;
     float getDefaultValue() const override;
     juce::String getName(int) const override { return "Bypass"; }
+    juce::String getLabel() const override;
     juce::String getText(float v, int) const override;
 
     // True for a host value that means "bypassed": 0.5 and above.

@@ -7,9 +7,16 @@
 #include "fx/KofxContext.h"
 #include "log/KoLog.h"
 
+#include <cstdio>
+
 namespace
 {
-const char* WrapperName(juce::AudioProcessor::WrapperType w)
+// How often the message thread looks for latency-parameter writes parked by
+// the render thread.
+constexpr int kParkedLatencyPollMs = 30;
+} // namespace
+
+const char* KoWrapperName(juce::AudioProcessor::WrapperType w)
 {
     switch (w)
     {
@@ -30,10 +37,14 @@ const char* WrapperName(juce::AudioProcessor::WrapperType w)
     }
 }
 
-// How often the message thread looks for latency-parameter writes parked by
-// the render thread.
-constexpr int kParkedLatencyPollMs = 30;
-} // namespace
+juce::String KoProductVersionLine(const char* name, int32_t productVersion,
+                                  juce::AudioProcessor::WrapperType w)
+{
+    char line[128];
+    std::snprintf(line, sizeof(line), "%s v%.02f %s %s %s", name != nullptr ? name : "",
+                  productVersion / 100.0, KoWrapperName(w), "64-bit", "x86");
+    return juce::String::fromUTF8(line);
+}
 
 KoProcessor::KoProcessor(const BusesProperties& buses, KoProcessorConfig* c)
     : juce::AudioProcessor(buses), config(c)
@@ -109,10 +120,9 @@ void KoProcessor::logStartLines()
 {
     if (gKoLogLevel < 3)
         return;
-    char product[128];
-    std::snprintf(product, sizeof(product), "%s v%.02f %s %s %s", gKoPluginDef.name,
-                  gKoPluginDef.productVersion / 100.0, WrapperName(wrapperType), "64-bit", "x86");
-    KoLog3("KoProcessor", "product: %s, platform %s, host %s", product, "Linux",
+    const juce::String product =
+        KoProductVersionLine(gKoPluginDef.name, gKoPluginDef.productVersion, wrapperType);
+    KoLog3("KoProcessor", "product: %s, platform %s, host %s", product.toRawUTF8(), "Linux",
            juce::PluginHostType().getHostDescription());
 #ifdef NDEBUG
     const char* buildConfig = "Release 64-bit";
@@ -160,6 +170,9 @@ void KoProcessor::initializeProcessor()
     onCreateEffect();
     updateLatency();
     applyFactoryDefaults(true);
+    // The parameters took their faces before the factory defaults were set.
+    for (auto* p : getParameters())
+        static_cast<KoParameter*>(p)->AdoptView();
     onInitializeProcessor();
     startTimer(kParkedLatencyPollMs);
 }
@@ -213,7 +226,7 @@ int KoProcessor::getNumParam()
 float KoProcessor::getParamValue(int i)
 {
     auto* p = getHostParameter(i);
-    return p != nullptr ? p->param->GetValue() : 0.0f;
+    return p != nullptr ? p->GetViewValue() : 0.0f;
 }
 
 float KoProcessor::syncParamValue(int i)
@@ -222,7 +235,7 @@ float KoProcessor::syncParamValue(int i)
     if (p == nullptr)
         return 0.0f;
     p->MirrorParked();
-    return p->param->GetValue();
+    return p->GetViewValue();
 }
 
 void KoProcessor::setParamValue(int i, float value)
@@ -230,8 +243,10 @@ void KoProcessor::setParamValue(int i, float value)
     auto* p = getHostParameter(i);
     if (p == nullptr)
         return;
-    p->param->SetValue(value);
-    p->sendValueChangedMessageToListeners(p->param->GetCtlValue());
+    // Under the mutex, as every other write: a host thread may be re-creating
+    // the effect, and the view is made afresh then.
+    p->SetValueLocked(value);
+    p->sendValueChangedMessageToListeners(p->Shape().MapParamToCtl(p->GetViewValue()));
     onSetParamValue(p);
 }
 
@@ -240,7 +255,7 @@ void KoProcessor::setParamValueNotifyingHost(int i, float value)
     auto* p = getHostParameter(i);
     if (p == nullptr)
         return;
-    const float c = p->param->MapParamToCtl(value);
+    const float c = p->Shape().MapParamToCtl(value);
     p->setValue(c);
     p->sendValueChangedMessageToListeners(c);
     onSetParamValue(p);
@@ -301,6 +316,10 @@ void KoProcessor::updateLatency()
 {
     if (kofx == nullptr)
         return;
+    // The message thread (editor, parked latency writes) and a host's own
+    // thread (preparation, state restore) both report; JUCE's figure is a
+    // plain one. Never the render thread, which parks latency writes.
+    const juce::ScopedLock sl(callbackLock);
     const int latency = kofx->GetLatency();
     if (latency == getLatencySamples())
         return;
@@ -313,7 +332,7 @@ void KoProcessor::onSetValueNotifyHost(KoParameter* p)
 {
     if (editListener != nullptr)
     {
-        const float value = p->param->GetValue();
+        const float value = p->GetViewValue();
         if (editListener->IsEditing())
             editListener->SetEditParam(p->index, value, true);
         else
@@ -323,8 +342,14 @@ void KoProcessor::onSetValueNotifyHost(KoParameter* p)
             editListener->EndEdit();
         }
     }
+    reportBypassOf(p);
+}
+
+void KoProcessor::reportBypassOf(KoParameter* p)
+{
     const int enable = gKoPluginDef.enableParamIndex;
-    if (enable >= 0 && p->getParameterIndex() == enable && bypass != nullptr && p != bypass.get())
+    if (enable >= 0 && p != nullptr && p->getParameterIndex() == enable && bypass != nullptr &&
+        p != bypass.get())
     {
         const float b = p->getValue() == 0.0f ? 1.0f : 0.0f;
         bypass->setValue(b);

@@ -56,6 +56,8 @@ public:
     // are in parameter units, control values normalised 0..1; i is a host
     // parameter index.
     virtual int getNumParam();
+    // The value the effect's view holds, as its last completed write left it
+    // (a write the render thread parked is not in it yet).
     virtual float getParamValue(int i);
     // The value, in parameter units, that host parameter i holds now, a
     // write the render thread parked and has not applied yet included: the
@@ -72,6 +74,10 @@ public:
     virtual void onSetParamValue(KoParameter* p);
     // Tells the edit listener and, for "Enable", the host's bypass switch.
     virtual void onSetValueNotifyHost(KoParameter* p);
+    // After a change of "Enable" through p: the host's bypass switch is told
+    // too, as hosts follow bypass through it alone. Nothing for any other
+    // parameter.
+    void reportBypassOf(KoParameter* p);
     virtual juce::String getParamName(int i);
     virtual juce::String getParamText(int i);
     // Called on every new context before it is filled from the layout.
@@ -86,6 +92,11 @@ public:
     void reportRestoredValues();
     // The editor scale choices in percent.
     virtual juce::Array<int> getInterfaceScalePctArray();
+    // The modal "Preferences" window over the preferences file (the logging
+    // row only with showLogging); true when OK wrote the settings, after
+    // which the caller lets the editor apply them (onPreferencesUpdated).
+    // Message thread. Its body lives with the editor's dialogs.
+    virtual bool runPreferencesDialog(bool showLogging);
 
     // Host change gestures for the parameters listed in gestureList (filled
     // by the caller beforehand), bracketing the edit listener's edit.
@@ -98,6 +109,9 @@ public:
     void updateLatency();
     // A parameter parked a render-thread write (see KoParameter).
     void noteParkedWrite(bool latencyParam);
+    // True while re-creation puts the saved values back, on the thread that
+    // re-creates, which holds callbackLock throughout.
+    bool isRecreatingEffect() const { return recreating.load(); }
     // True when this instance exists only for JUCE's LV2 build step, which
     // loads the plug-in to describe it: it must leave no file behind.
     bool isBuildTimeInstance() const;
@@ -165,6 +179,15 @@ private:
     friend class KoHostCallScope;
     friend bool KoIsMessageThread(const KoProcessor& owner);
 };
+
+// The short name of a plug-in format, "unknown" for one this product is not
+// built as.
+const char* KoWrapperName(juce::AudioProcessor::WrapperType w);
+// "Brimline 6 v6.17 VST3 64-bit x86": name, version in hundredths printed
+// with two decimals, the format's short name, word size and processor family.
+// The log's start lines and the About window show it.
+juce::String KoProductVersionLine(const char* name, int32_t productVersion,
+                                  juce::AudioProcessor::WrapperType w);
 
 // Lowest sample rate prepared: below it the effect's 1 ms crossfade and its
 // 1.5 ms limiter block would hold no sample.

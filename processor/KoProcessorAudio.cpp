@@ -175,6 +175,10 @@ bool KoProcessor::recreateEffect(KofxContext* ctx)
     recreating = true;
     setStateInformation(state.getData(), (int)state.getSize());
     recreating = false;
+    // A value the restore passed over leaves its view as the new effect made
+    // it: the host sees that, not the value before.
+    for (auto* p : getParameters())
+        static_cast<KoParameter*>(p)->SyncFromView();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Ri6Processor.h"
 
+#include "Ri6Editor.h"
 #include "Ri6ProcessorConfig.h"
 #include "log/KoLog.h"
 
@@ -27,7 +28,7 @@ juce::StringArray Ri6Processor::getAlternateDisplayNames() const
 
 juce::AudioProcessorEditor* Ri6Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new Ri6Editor(*this);
 }
 
 void Ri6Processor::getStateInformation(juce::MemoryBlock& block)

@@ -51,7 +51,14 @@ void DitherView::paint(juce::Graphics& g)
     // The shape the host parameter holds now, a write the render thread has
     // parked included: the container's own value may still be the older one,
     // and a host that stopped rendering would never hand it over.
-    const float shape = processor->syncParamValue(kShapeParam);
+    // The container's views are read under the lock that a re-creation of
+    // the effect, which a host may make on a thread of its own, holds while it
+    // initialises them afresh.
+    float shape;
+    {
+        const juce::ScopedLock sl(processor->callbackLock);
+        shape = processor->syncParamValue(kShapeParam);
+    }
     const bool highRate = shape >= (float)kFirstHighRateShape;
     if (!highRate && background.isValid())
         g.drawImageAt(background, 0, 0);
@@ -90,7 +97,10 @@ bool DitherView::paintCurve(juce::Graphics& g, float f)
     // One frequency per pixel column, from 0 Hz up to just below f / 2.
     for (int i = 0; i < n; ++i)
         freqs.get()[i] = (float)i * f / (float)(2 * n);
-    processor->kofx->Dispatcher(kMaxiShapeResponse, n, 0, freqs.get(), levels.get(), f);
+    {
+        const juce::ScopedLock sl(processor->callbackLock);
+        processor->kofx->Dispatcher(kMaxiShapeResponse, n, 0, freqs.get(), levels.get(), f);
+    }
     for (int i = 0; i < n; ++i)
         heights[(size_t)i] = heightOf(levels.get()[i]);
 

@@ -10,6 +10,7 @@ BRIMLINE_PACKAGES=(
     clang libclang-rt-14-dev
     juce-modules-source juce-tools
     xvfb xauth x11-utils fonts-dejavu-core
+    locales
 )
 
 # The main command's speed table measures the plug-in against a free

@@ -29,10 +29,14 @@ build_tree build-asan
 
 if compgen -G "tests/concurrency/*.cpp" >/dev/null; then
     echo "== hand-over tests under thread sanitizer"
-    # The processor's threads test needs the plug-in's shared code (not its
-    # formats), so this tree has the plug-in on and builds only the two tests.
+    # The processor's and the editor's threads tests need the plug-in's shared
+    # code, and the hosting test the VST3 bundle (built here with the
+    # sanitizer too, so that the hosted plug-in's threads are watched), so
+    # this tree has the plug-in on and builds only these tests and what they
+    # load.
     configure_tree build-tsan "${SAN_ARGS[@]}" -DBRIMLINE_SANITIZE=thread -DBRIMLINE_PLUGIN=ON
-    build_tree build-tsan --target concurrency_tests processor_concurrency_tests
+    build_tree build-tsan --target concurrency_tests processor_concurrency_tests \
+        product_editor_concurrency_tests product_editor_hosting_tests
     (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest -j "$BRIMLINE_JOBS" -L concurrency --output-on-failure --timeout 900)
 fi

@@ -15,16 +15,6 @@ namespace
 {
 const char kTag[] = "KoPresetMgr";
 
-char* CopyText(const char* text)
-{
-    const char* s = text != nullptr ? text : "";
-    const size_t n = std::strlen(s) + 1;
-    auto* p = static_cast<char*>(LibAlloc(n));
-    if (p != nullptr)
-        std::memcpy(p, s, n);
-    return p;
-}
-
 // A bank record holding the first factory preset (zeros without one).
 p_tag* NewBank(const KoPluginDef& def)
 {
@@ -33,8 +23,8 @@ p_tag* NewBank(const KoPluginDef& def)
     auto* p = static_cast<p_tag*>(LibAllocClear(sizeof(p_tag)));
     if (p == nullptr)
         return nullptr;
-    p->name = CopyText(haveDefault ? def.factoryPresets[0].name : "");
-    p->plug = CopyText(def.name);
+    p->name = PresetCopyText(haveDefault ? def.factoryPresets[0].name : "");
+    p->plug = PresetCopyText(def.name);
     p->version = def.productVersion;
     p->numParam = count;
     p->values = static_cast<float*>(LibAllocClear((size_t)std::max(count, 1) * sizeof(float)));
@@ -56,13 +46,19 @@ std::string Joined(const std::vector<std::string>& entries)
     return text;
 }
 
-// Our presets with the other writer's changes since our last read applied:
-// entries it removed go, entries it added follow ours. Entries are compared
-// whole (as written), so a changed preset counts as one removed and one
-// added; nothing either side holds that the other did not remove is lost.
-std::vector<std::string> Merge(const std::vector<std::string>& ours,
-                               const std::vector<std::string>& base,
-                               const std::vector<std::string>& theirs)
+// How to put our presets together with another writer's changes since the
+// version both started from (base): entries it removed go, entries it added
+// follow ours. Entries are compared whole (as written), so a changed preset
+// counts as one removed and one added; nothing either side holds that the
+// other did not remove is lost.
+struct MergePlan
+{
+    std::vector<bool> keepOurs;    // one per entry of ours
+    std::vector<size_t> addTheirs; // indexes into theirs, in order
+};
+
+MergePlan PlanMerge(const std::vector<std::string>& ours, const std::vector<std::string>& base,
+                    const std::vector<std::string>& theirs)
 {
     std::map<std::string, int> removed; // base count minus theirs, when above 0
     std::map<std::string, int> added;   // theirs count minus base, when above 0
@@ -72,27 +68,51 @@ std::vector<std::string> Merge(const std::vector<std::string>& ours,
         --removed[e];
     for (auto& [e, n] : removed)
         added[e] = -n;
-    std::vector<std::string> merged;
+    MergePlan plan;
     for (const auto& e : ours)
     {
         auto it = removed.find(e);
-        if (it != removed.end() && it->second > 0)
-        {
+        const bool gone = it != removed.end() && it->second > 0;
+        if (gone)
             --it->second;
-            continue;
-        }
-        merged.push_back(e);
+        plan.keepOurs.push_back(!gone);
     }
-    for (const auto& e : theirs)
+    for (size_t j = 0; j < theirs.size(); ++j)
     {
-        auto it = added.find(e);
+        auto it = added.find(theirs[j]);
         if (it != added.end() && it->second > 0)
         {
             --it->second;
-            merged.push_back(e);
+            plan.addTheirs.push_back(j);
         }
     }
+    return plan;
+}
+
+std::vector<std::string> Merge(const std::vector<std::string>& ours,
+                               const std::vector<std::string>& base,
+                               const std::vector<std::string>& theirs)
+{
+    const MergePlan plan = PlanMerge(ours, base, theirs);
+    std::vector<std::string> merged;
+    for (size_t i = 0; i < ours.size(); ++i)
+        if (plan.keepOurs[i])
+            merged.push_back(ours[i]);
+    for (size_t j : plan.addTheirs)
+        merged.push_back(theirs[j]);
     return merged;
+}
+
+std::vector<std::string> EntriesOf(const std::vector<p_tag*>& presets)
+{
+    std::vector<std::string> entries;
+    for (const p_tag* p : presets)
+    {
+        std::string e;
+        PresetFileAppendEntry(e, p);
+        entries.push_back(std::move(e));
+    }
+    return entries;
 }
 } // namespace
 
@@ -208,7 +228,7 @@ void KoPresetBanks::SetBankName(const char* text)
     p_tag* bank = GetCurBank();
     if (bank == nullptr || text == bank->name)
         return;
-    char* copy = CopyText(text);
+    char* copy = PresetCopyText(text);
     if (copy == nullptr)
         return;
     LibFree(bank->name);
@@ -235,12 +255,9 @@ std::vector<std::string> KoPresetBanks::UserPresetEntries() const
     {
         if (g->shared)
             continue;
-        for (const p_tag* p : g->userList)
-        {
-            std::string e;
-            PresetFileAppendEntry(e, p);
-            entries.push_back(std::move(e));
-        }
+        std::vector<std::string> e = EntriesOf(g->userList);
+        entries.insert(entries.end(), std::make_move_iterator(e.begin()),
+                       std::make_move_iterator(e.end()));
     }
     return entries;
 }
@@ -464,8 +481,8 @@ KoPresetResult KoPresetBanks::SaveAsNewPreset(const char* presetName)
     auto* p = static_cast<p_tag*>(LibAllocClear(sizeof(p_tag)));
     if (p != nullptr)
     {
-        p->name = CopyText(presetName);
-        p->plug = CopyText(plugDef.name);
+        p->name = PresetCopyText(presetName);
+        p->plug = PresetCopyText(plugDef.name);
         p->version = plugDef.productVersion;
         p->numParam = count;
         p->values = static_cast<float*>(LibAllocClear((size_t)std::max(count, 1) * sizeof(float)));
@@ -506,9 +523,11 @@ KoPresetResult KoPresetBanks::ExportUserPresets(const std::string& path) const
     return {};
 }
 
-bool KoPresetBanks::CopyUserPresets(std::vector<p_tag*>* copy) const
+bool KoPresetBanks::CopyUserPresets(std::vector<p_tag*>* copy, std::vector<std::string>* base) const
 {
     copy->clear();
+    if (base != nullptr)
+        base->clear();
     const KoPresetMgr* g = GetMainGroup();
     if (g == nullptr)
         return true;
@@ -524,10 +543,13 @@ bool KoPresetBanks::CopyUserPresets(std::vector<p_tag*>* copy) const
         }
         copy->push_back(c);
     }
+    if (base != nullptr)
+        *base = EntriesOf(*copy);
     return true;
 }
 
-KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list)
+KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list,
+                                                 const std::vector<std::string>* base)
 {
     KoPresetMgr* g = GetMainGroup();
     if (g == nullptr)
@@ -537,6 +559,8 @@ KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list)
         list->clear();
         return Fail("no preset group to keep the presets in");
     }
+    if (base != nullptr)
+        KeepOthersChanges(list, *base);
     g->ClearUserList();
     for (p_tag* p : *list)
         g->AddUserPreset(p);
@@ -546,4 +570,33 @@ KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list)
     g->needsNameUpdate = true;
     g->UpdatePresetName();
     return result;
+}
+
+void KoPresetBanks::KeepOthersChanges(std::vector<p_tag*>* list,
+                                      const std::vector<std::string>& base)
+{
+    // The user list may have been read again since the copy was made (another
+    // editor of the process saved): what that save changed is not the
+    // caller's to undo. A save from another process shows up in the file
+    // instead, and the write merges it.
+    std::vector<p_tag*>& current = GetMainGroup()->GetUserList();
+    const MergePlan plan = PlanMerge(EntriesOf(*list), base, EntriesOf(current));
+    std::vector<p_tag*> merged;
+    for (size_t i = 0; i < list->size(); ++i)
+    {
+        if (plan.keepOurs[i])
+            merged.push_back((*list)[i]);
+        else
+            PresetFree((*list)[i]);
+    }
+    for (size_t j : plan.addTheirs)
+    {
+        merged.push_back(current[j]);
+        current[j] = nullptr; // moved, not freed with the old list
+    }
+    const size_t dropped = std::count(plan.keepOurs.begin(), plan.keepOurs.end(), false);
+    if ((dropped > 0 || !plan.addTheirs.empty()) && gKoLogLevel >= 3)
+        KoLog3(kTag, "user presets changed by another editor meanwhile: %d kept, %d removed",
+               (int)plan.addTheirs.size(), (int)dropped);
+    *list = std::move(merged);
 }

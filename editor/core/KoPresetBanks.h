@@ -103,12 +103,16 @@ public:
     // Export: every user preset into another file; no broadcast.
     KoPresetResult ExportUserPresets(const std::string& path) const;
     // Preset Manager: a deep copy of the main group's user presets, which the
-    // caller owns; false (nothing left allocated) when memory runs out.
-    bool CopyUserPresets(std::vector<p_tag*>* copy) const;
+    // caller owns, and in *base (when given) those presets as the file holds
+    // them; false (nothing left allocated) when memory runs out.
+    bool CopyUserPresets(std::vector<p_tag*>* copy, std::vector<std::string>* base = nullptr) const;
     // Preset Manager OK: the main group's user list becomes list (whose
     // records it takes, leaving list empty), then the file is written and the
-    // shown name recomputed.
-    KoPresetResult ReplaceUserPresets(std::vector<p_tag*>* list);
+    // shown name recomputed. With the base of the copy, what another editor
+    // saved meanwhile stays: presets it added follow list's, and those it
+    // removed go, as when a save meets another writer's file.
+    KoPresetResult ReplaceUserPresets(std::vector<p_tag*>* list,
+                                      const std::vector<std::string>* base = nullptr);
     // The text the user preset file gets: groups in order, shared ones skipped.
     std::string FormatUserPresets() const;
 
@@ -136,6 +140,8 @@ private:
                   std::vector<std::string>* entries);
     void Distribute(ListHead* presets, std::vector<std::string>* entries);
     void ClearUserLists();
+    // Puts the main group's changes since base into list (see ReplaceUserPresets).
+    void KeepOthersChanges(std::vector<p_tag*>* list, const std::vector<std::string>& base);
     // Appends a file's presets; false when it could not be opened at all.
     bool AppendFromFile(const std::string& path, KoPresetResult* result);
     KoPresetResult Fail(const std::string& message) const;

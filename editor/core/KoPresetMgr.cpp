@@ -14,24 +14,14 @@ namespace
 {
 const char kTag[] = "KoPresetMgr";
 
-char* CopyText(const char* text)
-{
-    const char* s = text != nullptr ? text : "";
-    const size_t n = std::strlen(s) + 1;
-    auto* p = static_cast<char*>(LibAlloc(n));
-    if (p != nullptr)
-        std::memcpy(p, s, n);
-    return p;
-}
-
 p_tag* NewFactoryRecord(const KoPluginDef& def, const KoFactoryPreset& row, int32_t first,
                         int32_t count)
 {
     auto* p = static_cast<p_tag*>(LibAllocClear(sizeof(p_tag)));
     if (p == nullptr)
         return nullptr;
-    p->name = CopyText(row.name);
-    p->plug = CopyText(def.name);
+    p->name = PresetCopyText(row.name);
+    p->plug = PresetCopyText(def.name);
     p->version = def.productVersion;
     p->numParam = count;
     if (count > 0)
@@ -59,7 +49,7 @@ KoPresetMgr::KoPresetMgr(const KoPluginDef& def, int32_t first, int32_t count)
         else if (gKoLogLevel >= 1)
             KoLog1(kTag, "no memory for factory preset %d", (int)i);
     }
-    name = CopyText("");
+    name = PresetCopyText("");
 }
 
 KoPresetMgr::~KoPresetMgr()
@@ -229,7 +219,7 @@ void KoPresetMgr::SelectPreset(int index)
 
 bool KoPresetMgr::SetName(const char* text)
 {
-    char* copy = CopyText(text);
+    char* copy = PresetCopyText(text);
     if (copy == nullptr)
     {
         if (gKoLogLevel >= 1)
@@ -302,7 +292,7 @@ bool KoPresetMgr::StoreBankInUserPreset(int index)
 
 bool PresetSetName(p_tag* preset, const char* text)
 {
-    char* copy = CopyText(text);
+    char* copy = PresetCopyText(text);
     if (copy == nullptr)
         return false;
     LibFree(preset->name);

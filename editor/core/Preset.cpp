@@ -29,6 +29,12 @@ int32_t CountOf(const p_tag* preset)
 }
 } // namespace
 
+char* PresetCopyText(const char* text)
+{
+    bool ok = true;
+    return CopyText(text != nullptr ? text : "", ok);
+}
+
 bool PresetCopy(const p_tag* src, p_tag** dst)
 {
     if (src == nullptr || dst == nullptr)

@@ -25,5 +25,8 @@ struct p_tag
 bool PresetCopy(const p_tag* src, p_tag** dst);
 // Copies dst->numParam values into dst->values; the rest of dst is unchanged.
 void PresetCopyValues(const float* values, p_tag* dst);
+// A LibAlloc copy of a name (null copies as the empty text); null when memory
+// runs out.
+char* PresetCopyText(const char* text);
 // Frees name, plug, values and the record; null is ignored.
 void PresetFree(p_tag* preset);

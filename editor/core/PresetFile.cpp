@@ -93,14 +93,6 @@ size_t LongestLine(const char* text, size_t size)
     return longest;
 }
 
-char* CopyText(const std::string& s)
-{
-    auto* p = static_cast<char*>(LibAlloc(s.size() + 1));
-    if (p != nullptr)
-        std::memcpy(p, s.c_str(), s.size() + 1);
-    return p;
-}
-
 // atoi's reading (leading blanks, a sign, digits, anything after ignored),
 // with the overflow that atoi leaves undefined reported instead.
 bool ReadInt(const std::string& text, long* v)
@@ -242,8 +234,8 @@ private:
         auto* rec = static_cast<p_tag*>(LibAllocClear(sizeof(p_tag)));
         if (rec != nullptr)
         {
-            rec->name = CopyText(name);
-            rec->plug = CopyText(plug);
+            rec->name = PresetCopyText(name.c_str());
+            rec->plug = PresetCopyText(plug.c_str());
             rec->version = (int32_t)ver;
             rec->numParam = (int32_t)count;
             if (count > 0)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <locale.h>
 
 const char white_chars[] = " \t\n\r";
 const char digits[] = "0123456789";
@@ -17,6 +18,17 @@ const char float_chars[] = "0123456789.-+eE";
 namespace
 {
 const char kSpaceTab[] = " \t";
+
+// Numbers in preset files and typed values use a full stop whatever numeric
+// locale the host process runs with (a host that sets a decimal comma would
+// otherwise read "0.5" as 0 and the next save would keep it).
+double ReadCNumber(const char* text)
+{
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    if (cLocale == static_cast<locale_t>(0))
+        return std::strtod(text, nullptr);
+    return strtod_l(text, nullptr, cLocale);
+}
 const char kQuote[] = "\"";
 
 // Saturates rather than wrapping a value the narrower type cannot hold.
@@ -209,7 +221,7 @@ bool Toke::toke_double(const char** p, double* v)
     if (!toke_float_str(p, nullptr) || !StrictStopOk(*p))
         return false;
     // strtod, not atof: the same reading, with a defined result when out of range.
-    *v = std::strtod(buf, nullptr);
+    *v = ReadCNumber(buf);
     return true;
 }
 

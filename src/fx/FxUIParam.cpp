@@ -256,10 +256,7 @@ void FxUIParam::DisplayValue(char* dst, int len) const
 
 void FxUIParam::DisplayUnits(char* dst, int len) const
 {
-    if (pdt && dst && len > 0)
-        pdt->GetUnitsStr(GetValue(), dst, len);
-    else
-        Terminate(dst, len);
+    MapParamToUnits(GetValue(), dst, len);
 }
 
 void FxUIParam::DisplayName(char* dst, int len) const
@@ -280,6 +277,14 @@ void FxUIParam::MapParamToDisplayText(float v, char* dst, int len) const
 {
     if (pdt && dst && len > 0)
         pdt->GetDispStr(v, dst, len);
+    else
+        Terminate(dst, len);
+}
+
+void FxUIParam::MapParamToUnits(float v, char* dst, int len) const
+{
+    if (pdt && dst && len > 0)
+        pdt->GetUnitsStr(v, dst, len);
     else
         Terminate(dst, len);
 }

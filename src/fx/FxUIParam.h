@@ -69,6 +69,8 @@ public:
     float GetDefault() const { return def; }
     uint32_t GetFlags() const { return flags; }
     const char* GetDispName() const { return name ? name : ""; }
+    ParamDispType* GetPdt() const { return pdt; }
+    float GetWarp() const { return warp; }
 
     float Limit(float v) const;
     // Clamps v; a changed value goes to the callback and then to the
@@ -91,6 +93,8 @@ public:
     void DisplayName(char* dst, int len) const;
     void MapParamToText(float v, char* dst, int len) const;
     void MapParamToDisplayText(float v, char* dst, int len) const;
+    // The units text of v; some display types name their units by the value.
+    void MapParamToUnits(float v, char* dst, int len) const;
     // The text's value clamped to the range; the view's value is not set.
     float ScanTextValue(const char* text) const;
     void DebugPrintParam() const;

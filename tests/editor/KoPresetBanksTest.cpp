@@ -598,3 +598,45 @@ TEST_F(Banks, ManagerResultReplacesTheListClampsAndRematches)
     EXPECT_EQ(main.curPreset, 1);
     EXPECT_EQ(PresetTestFolder::Read(path), Entry("A2", Values(kDefault)));
 }
+
+// Another editor of the process saved while the Preset Manager was open, and
+// this editor read the file again: OK keeps that save's changes.
+TEST_F(Banks, ManagerResultKeepsWhatAnotherEditorSavedMeanwhile)
+{
+    PresetTestFolder::Write(path, Entry("A", Values(kDefault)) + Entry("B", Values(kCd)) +
+                                      Entry("C", Values(kCd)));
+    banks.LoadUserPresets();
+    std::vector<p_tag*> list;
+    std::vector<std::string> base;
+    ASSERT_TRUE(banks.CopyUserPresets(&list, &base));
+    ASSERT_EQ(base.size(), 3u);
+
+    // Meanwhile: the other editor removes B and adds D and E; the change
+    // message makes this one read the file again.
+    Other other(path);
+    std::vector<p_tag*> theirs;
+    ASSERT_TRUE(other.banks.CopyUserPresets(&theirs));
+    PresetFree(theirs[1]);
+    theirs.erase(theirs.begin() + 1);
+    ASSERT_TRUE(other.banks.ReplaceUserPresets(&theirs).ok);
+    ASSERT_TRUE(other.banks.SaveAsNewPreset("D").ok);
+    ASSERT_TRUE(other.banks.SaveAsNewPreset("E").ok);
+    banks.LoadUserPresets();
+
+    // In the window: C moved to the top, A renamed, B left as it was.
+    std::swap(list[0], list[2]);
+    PresetSetName(list[2], "A2");
+    ASSERT_TRUE(banks.ReplaceUserPresets(&list, &base).ok);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(UserNames(main), (std::vector<std::string>{"C", "A2", "D", "E"}))
+        << "B, removed by the other editor, stays removed";
+    Other fresh(path);
+    EXPECT_EQ(UserNames(fresh.main), UserNames(main));
+
+    // Nothing changed elsewhere: the working copy is the list as it stands.
+    ASSERT_TRUE(banks.CopyUserPresets(&list, &base));
+    PresetFree(list[3]);
+    list.pop_back();
+    ASSERT_TRUE(banks.ReplaceUserPresets(&list, &base).ok);
+    EXPECT_EQ(UserNames(main), (std::vector<std::string>{"C", "A2", "D"}));
+}

@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -435,4 +437,73 @@ TEST(KoParameter, RestoreTellsTheHostEveryValueButIsNoEdit)
     target->editListener = nullptr;
     target->getBypassParameter()->removeListener(&heardBypass);
     target->removeListener(&heard);
+}
+
+namespace
+{
+// Runs a probe while preparation re-creates the effect, at the point where
+// the new effect exists and its views hold its own defaults, not the values.
+class RecreationProbe : public Ri6Processor
+{
+public:
+    RecreationProbe() : Ri6Processor(new FakeConfig()) {}
+    void onCreateEffect() override
+    {
+        if (probe)
+            probe();
+    }
+    std::function<void()> probe;
+};
+} // namespace
+
+TEST(KoParameter, HostSeesTheValuesOfBeforeWhileTheEffectIsRecreated)
+{
+    RecreationProbe proc;
+    proc.setParamValue(kThreshold, -20.0f);
+    proc.setParamValue(kBits, 8.0f);
+    proc.setParamValue(kEnable, 0.0f);
+    std::vector<float> before;
+    for (int i = 0; i < 10; ++i)
+        before.push_back(proc.getCtlValue(i));
+    juce::MemoryBlock saved;
+    proc.getStateInformation(saved);
+    auto* bits = proc.getHostParameter(kBits);
+    const float twelveBits = bits->getValueForText("12");
+
+    // A host thread reads, and automates "Bits", in the middle of it.
+    std::vector<float> seen;
+    float bypassSeen = -1.0f;
+    juce::MemoryBlock during;
+    proc.probe = [&]
+    {
+        OnOtherThread(
+            [&]
+            {
+                for (int i = 0; i < 10; ++i)
+                    seen.push_back(proc.getHostParameter(i)->getValue());
+                bypassSeen = proc.getBypassParameter()->getValue();
+                proc.getStateInformation(during);
+                bits->setValue(twelveBits);
+            });
+    };
+    proc.prepareToPlay(44100.0, 256);
+    proc.probe = nullptr;
+    ASSERT_EQ(static_cast<FakeKofx&>(*proc.kofx).creations, 2);
+    EXPECT_EQ(seen, before);
+    EXPECT_EQ(bypassSeen, 1.0f);
+    EXPECT_EQ(during, saved);
+
+    // The write made meanwhile is newer than the values put back: the host
+    // reads it back at once, and the next block hands it to the effect.
+    EXPECT_EQ(bits->getValue(), twelveBits);
+    ProcessOneBlock(proc);
+    EXPECT_FLOAT_EQ(proc.getParamValue(kBits), 12.0f);
+    EXPECT_FLOAT_EQ(proc.getParamValue(kThreshold), -20.0f);
+    // Writers done: the host, the views and the effect agree on every value.
+    for (int i = 0; i < 10; ++i)
+    {
+        auto* p = proc.getHostParameter(i);
+        EXPECT_EQ(p->getValue(), p->param->GetCtlValue()) << i;
+        EXPECT_EQ(proc.getParamValue(i), p->param->GetValue()) << i;
+    }
 }

@@ -3,6 +3,7 @@
 #include "KoMaxiC.h"
 #include "LogCapture.h"
 #include "Ri6Def.h"
+#include "Ri6Editor.h"
 #include "Ri6Processor.h"
 
 #include <gtest/gtest.h>
@@ -92,8 +93,9 @@ TEST(Processor, FreshProcessorHoldsTheDefaultPresetAsValuesAndDefaults)
     EXPECT_EQ(proc->getAlternateDisplayNames(), juce::StringArray({"RI6", "BrmLin6"}));
     EXPECT_EQ(proc->getLatencySamples(), 144); // limiter on at 48 kHz
     EXPECT_TRUE(proc->hasEditor());
+    // The product's own window, not a generic one.
     auto* editor = proc->createEditorIfNeeded();
-    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(dynamic_cast<Ri6Editor*>(editor), nullptr);
     proc->editorBeingDeleted(editor);
     delete editor;
 }

@@ -3,6 +3,8 @@
 // a play head that reports where each block lies on the timeline.
 #include "Ri6Processor.h"
 
+#include "TestPlayHead.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,21 +42,6 @@ Signal Noise(int len, double amp, uint32_t seed)
         }
     return s;
 }
-
-// A play head whose report the test sets before each block.
-struct TestPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-    juce::Optional<PositionInfo> info;
-
-    void Report(bool playing, int64_t pos)
-    {
-        PositionInfo p;
-        p.setIsPlaying(playing);
-        p.setTimeInSamples(pos);
-        info = p;
-    }
-};
 
 // Runs the signal through in place in blocks of `block`; before each block
 // `beforeBlock` is told where in the signal the block starts.

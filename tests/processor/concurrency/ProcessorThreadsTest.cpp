@@ -144,3 +144,113 @@ TEST(ProcessorThreads, PlotReadsOfParkedWritesLeaveNoOlderValueBehind)
     // The last write (k = 2999, shape 11) was applied by a block.
     EXPECT_FLOAT_EQ(proc->getParamValue(7), 11.0f);
 }
+
+// A Linux host may prepare the plug-in on a thread of its own while its GUI
+// thread sends automation (as a stopped VST3 host does) and reads values and
+// texts back, and its render thread writes automation and processes. The
+// effect is re-created on every preparation; no host read or write may touch
+// a parameter view while re-creation makes it afresh. When the threads stop,
+// what the host sees of every parameter is what the effect holds.
+TEST(ProcessorThreads, HostCallsOnAnyThreadRaceNoEffectRecreation)
+{
+    auto proc = std::make_unique<Ri6Processor>();
+    proc->prepareToPlay(48000.0, 64);
+    const int n = proc->getNumParam();
+    auto* bypass = proc->getBypassParameter();
+    std::atomic<bool> stop{false};
+    std::atomic<int> recreations{0};
+
+    std::thread prepare(
+        [&]
+        {
+            for (int k = 0; k < 60; ++k)
+            {
+                proc->prepareToPlay(k % 2 == 0 ? 44100.0 : 48000.0, 64);
+                ++recreations;
+            }
+        });
+    std::atomic<bool> hostReadsInRange{true};
+    std::thread hostGui(
+        [&]
+        {
+            for (int k = 0; !stop; ++k)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    auto* p = proc->getHostParameter(i);
+                    const float v = p->getValue();
+                    if (!(v >= 0.0f && v <= 1.0f))
+                        hostReadsInRange = false;
+                    (void)p->getText(v, 0);
+                    (void)p->getValueForText(p->getText(0.5f, 0));
+                    (void)p->getName(16);
+                    (void)p->getLabel();
+                    (void)p->getNumSteps();
+                    (void)p->isDiscrete();
+                    (void)p->getDefaultValue();
+                    if (i != 0 && (k + i) % 3 == 0)
+                        p->setValueNotifyingHost((float)((k + i) % 10) / 9.0f);
+                }
+                (void)bypass->getValue();
+                (void)bypass->getText(bypass->getValue(), 0);
+            }
+        });
+    std::thread render(
+        [&]
+        {
+            juce::AudioBuffer<float> buf(2, 64);
+            juce::MidiBuffer midi;
+            for (int k = 0; !stop; ++k)
+            {
+                // Automation arrives before the block, outside the wrapper's
+                // lock, as JUCE's VST3 wrapper delivers it.
+                proc->getHostParameter(2)->setValue((float)(k % 7) / 6.0f);
+                proc->getHostParameter(1)->setValue((float)((k / 5) % 2));
+                bypass->setValue(k % 11 == 0 ? 1.0f : 0.0f);
+                buf.clear();
+                const juce::ScopedLock sl(proc->getCallbackLock());
+                proc->processBlock(buf, midi);
+            }
+        });
+
+    // The message thread: the editor's writes and reads, and the timer that
+    // applies parked latency writes.
+    while (recreations < 60)
+    {
+        proc->setCtlValueNotifyingHost(3, 0.25f);
+        for (int i = 0; i < n; ++i)
+            (void)(proc->getCtlValue(i) + proc->getParamValue(i) +
+                   (float)proc->getParamText(i).length());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    }
+    prepare.join();
+    stop = true;
+    hostGui.join();
+    render.join();
+    EXPECT_TRUE(hostReadsInRange);
+
+    // Every parked write reaches the effect; then the host, the views and
+    // the effect agree on every value.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    juce::AudioBuffer<float> buf(2, 64);
+    juce::MidiBuffer midi;
+    auto anyPending = [&]
+    {
+        for (int i = 0; i < n; ++i)
+            if (proc->getHostParameter(i)->param->GetParamPtr()->IsDirty())
+                return true;
+        return false;
+    };
+    proc->processBlock(buf, midi);
+    for (int k = 0; k < 1000 && anyPending(); ++k)
+        proc->processBlock(buf, midi);
+    for (int i = 0; i < n; ++i)
+    {
+        auto* p = proc->getHostParameter(i);
+        EXPECT_EQ(p->getValue(), p->param->GetCtlValue()) << p->getName(64);
+        EXPECT_EQ(proc->getParamValue(i), p->param->GetValue()) << p->getName(64);
+        EXPECT_EQ(p->param->GetValue(), p->param->GetParamPtr()->value) << p->getName(64);
+    }
+    EXPECT_EQ(bypass->getValue(), proc->getParamValue(0) == 0.0f ? 1.0f : 0.0f);
+    EXPECT_EQ(proc->getLatencySamples(), proc->kofx->GetLatency());
+}

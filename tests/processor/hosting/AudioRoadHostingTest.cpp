@@ -4,6 +4,8 @@
 // the same timeline position as a DAW's exports do.
 #include "PluginHost.h"
 
+#include "TestPlayHead.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,21 +97,6 @@ void Render(juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer,
         plugin.processBlock(view, midi);
     }
 }
-
-// A play head whose report the test sets before each block.
-struct TestPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override { return info; }
-    juce::Optional<PositionInfo> info;
-
-    void Report(bool playing, int64_t pos)
-    {
-        PositionInfo p;
-        p.setIsPlaying(playing);
-        p.setTimeInSamples(pos);
-        info = p;
-    }
-};
 } // namespace
 
 // NaN, infinities and the largest floats, as single samples and as whole

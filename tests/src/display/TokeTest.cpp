@@ -3,6 +3,9 @@
 
 #include <cfloat>
 #include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -147,6 +150,35 @@ TEST(Toke, NumbersFollowTheGrammarAndTheStrictTest)
             EXPECT_EQ(v, c.value) << c.text;
         }
     }
+}
+
+// A host may run with a decimal comma (a toolkit that sets the user's locale):
+// numbers in preset files and typed values still read with a full stop.
+TEST(Toke, NumbersReadWithAFullStopWhateverTheNumericLocale)
+{
+    const std::string dir = std::string(std::getenv("HOME")) + "/locales";
+    const std::string make = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
+                             "/de_DE.UTF-8' >/dev/null 2>&1";
+    setenv("LOCPATH", dir.c_str(), 1);
+    if (std::system(make.c_str()) != 0 || setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
+    {
+        unsetenv("LOCPATH");
+        GTEST_SKIP() << "no decimal-comma locale could be made (localedef, package locales)";
+    }
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%.1f", 0.5);
+    EXPECT_STREQ(shown, "0,5"); // the locale took effect
+
+    Toke toke(128, 0);
+    const char* p = "-12.25e1 0.5";
+    double d = 0.0;
+    float f = 0.0f;
+    EXPECT_TRUE(toke.toke_double(&p, &d));
+    EXPECT_TRUE(toke.toke_float(&p, &f));
+    setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+    EXPECT_EQ(d, -122.5);
+    EXPECT_EQ(f, 0.5f);
 }
 
 TEST(Toke, IntegerScanners)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "KoPresetBanks.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// What a dialog command tells the menu that ran it: whether the user
+// confirmed, and a failure to show (result.ok false, result.message in words
+// the user can read; it has been logged already).
+struct KoDialogResult
+{
+    bool accepted = false;
+    KoPresetResult result;
+};
+
+// Ends the modal state of the window that holds c, the end of its parent
+// chain, with result.
+void KoExitModalWindow(juce::Component& c, int result);
+
+// Puts a modal dialog up the same way every time: centred on the screen at
+// its size, visible and above other windows.
+void KoShowDialogWindow(juce::DialogWindow& w);
+
+// The background of the dialogs' content.
+constexpr juce::uint32 kKoDialogBackground = 0xff323e44;

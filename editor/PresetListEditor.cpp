@@ -1,0 +1,148 @@
+#include "PresetListEditor.h"
+
+#include "KoDialog.h"
+#include "KoPresetMgr.h"
+#include "KoPresetName.h"
+#include "RenameDialog.h"
+
+int PresetListItemModel::getNumRows()
+{
+    return (int)owner.getPresets().size();
+}
+
+void PresetListItemModel::paintListBoxItem(int row, juce::Graphics& g, int width, int height,
+                                           bool rowIsSelected)
+{
+    auto& lf = juce::LookAndFeel::getDefaultLookAndFeel();
+    if (rowIsSelected)
+        g.fillAll(lf.findColour(juce::TextEditor::highlightColourId));
+    g.setColour(lf.findColour(juce::TextEditor::textColourId));
+    g.setFont((float)height * 0.7f);
+    const auto& presets = owner.getPresets();
+    if (row >= 0 && row < (int)presets.size())
+        g.drawText(KoPresetNameToString(presets[(size_t)row]->name),
+                   juce::Rectangle<float>(5.0f, 0.0f, (float)width, (float)height),
+                   juce::Justification::centredLeft, true);
+}
+
+void PresetListItemModel::listBoxItemDoubleClicked(int, const juce::MouseEvent&)
+{
+    owner.RenameItem();
+}
+
+void PresetListItemModel::deleteKeyPressed(int)
+{
+    owner.DeleteItem();
+}
+
+void PresetListItemModel::returnKeyPressed(int)
+{
+    KoExitModalWindow(owner, 1);
+}
+
+//==============================================================================
+PresetListEditor::PresetListEditor() : model(*this), listBox("presets", &model)
+{
+    setName("PresetListEditor");
+    listBox.setMultipleSelectionEnabled(false);
+    addAndMakeVisible(listBox);
+}
+
+PresetListEditor::~PresetListEditor()
+{
+    listBox.setModel(nullptr);
+    FreePresets();
+}
+
+void PresetListEditor::FreePresets()
+{
+    for (p_tag* p : presets)
+        PresetFree(p);
+    presets.clear();
+}
+
+void PresetListEditor::setPresets(std::vector<p_tag*>* list)
+{
+    FreePresets();
+    presets = std::move(*list);
+    list->clear();
+    listBox.deselectAllRows();
+    listBox.updateContent();
+    listBox.repaint();
+}
+
+std::vector<p_tag*> PresetListEditor::takePresets()
+{
+    std::vector<p_tag*> out = std::move(presets);
+    presets.clear();
+    listBox.deselectAllRows();
+    listBox.updateContent();
+    return out;
+}
+
+int PresetListEditor::getSelectedRow() const
+{
+    return listBox.getNumSelectedRows() > 0 ? listBox.getSelectedRow(0) : -1;
+}
+
+void PresetListEditor::selectRow(int row)
+{
+    listBox.selectRow(row);
+}
+
+void PresetListEditor::RenameItem()
+{
+    const int row = getSelectedRow();
+    if (row < 0 || row >= (int)presets.size())
+        return;
+    juce::String typed;
+    if (KoRunRenameDialog(KoPresetNameToString(presets[(size_t)row]->name), &typed))
+        RenameRow(row, typed);
+}
+
+bool PresetListEditor::RenameRow(int row, const juce::String& typed)
+{
+    // The list may have changed while the Rename window was open.
+    if (row < 0 || row >= (int)presets.size())
+        return false;
+    const bool ok = PresetSetName(presets[(size_t)row], KoPresetNameFromString(typed).c_str());
+    listBox.repaint();
+    return ok;
+}
+
+void PresetListEditor::DeleteItem()
+{
+    const int row = getSelectedRow();
+    if (row < 0 || row >= (int)presets.size())
+        return;
+    PresetFree(presets[(size_t)row]);
+    presets.erase(presets.begin() + row);
+    listBox.updateContent();
+    const int count = (int)presets.size();
+    if (row >= count)
+    {
+        listBox.deselectRow(row);
+        if (count > 0)
+            listBox.selectRow(count - 1);
+    }
+    else
+        listBox.selectRow(row);
+    listBox.repaint();
+}
+
+void PresetListEditor::Move(int step)
+{
+    const int row = getSelectedRow();
+    const int to = row + step;
+    if (row < 0 || to < 0 || to >= (int)presets.size())
+        return;
+    std::swap(presets[(size_t)row], presets[(size_t)to]);
+    listBox.deselectRow(row);
+    listBox.selectRow(to);
+    listBox.repaint();
+}
+
+void PresetListEditor::resized()
+{
+    listBox.setBounds(getLocalBounds().reduced(4));
+}

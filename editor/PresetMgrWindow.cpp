@@ -1,0 +1,122 @@
+#include "PresetMgrWindow.h"
+
+#include "KoPresetBanks.h"
+
+namespace
+{
+void SetUpButton(juce::TextButton& b, const char* name, const char* text, int x, int y,
+                 juce::Button::Listener* listener, juce::Component& parent)
+{
+    b.setName(name);
+    b.setButtonText(juce::translate(text));
+    b.addListener(listener);
+    parent.addAndMakeVisible(b);
+    b.setBounds(x, y, 72, 24);
+}
+} // namespace
+
+PresetMgrComponent::PresetMgrComponent()
+{
+    addAndMakeVisible(listEditor);
+    SetUpButton(renameButton, "renameButton", "Rename", 16, 320, this, *this);
+    SetUpButton(deleteButton, "deleteButton", "Delete", 96, 320, this, *this);
+    SetUpButton(upButton, "upButton", "Move Up", 176, 320, this, *this);
+    SetUpButton(downButton, "downButton", "Move Dn", 256, 320, this, *this);
+    SetUpButton(cancelButton, "cancelButton", "Cancel", 16, 368, this, *this);
+    SetUpButton(okButton, "okButton", "OK", 256, 368, this, *this);
+    setSize(352, 408);
+}
+
+PresetMgrComponent::~PresetMgrComponent() = default;
+
+void PresetMgrComponent::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colour(kKoDialogBackground));
+    g.setColour(juce::Colours::grey);
+    g.drawRect(listEditor.getBounds().toFloat().expanded(1.0f), 1.0f);
+}
+
+void PresetMgrComponent::resized()
+{
+    listEditor.setBounds(16, 16, 320, 288);
+}
+
+void PresetMgrComponent::buttonClicked(juce::Button* b)
+{
+    if (b == &renameButton)
+        listEditor.RenameItem();
+    else if (b == &deleteButton)
+        listEditor.DeleteItem();
+    else if (b == &upButton)
+        listEditor.MoveUp();
+    else if (b == &downButton)
+        listEditor.MoveDown();
+    else if (b == &cancelButton)
+    {
+        if (auto* w = dynamic_cast<juce::DocumentWindow*>(getTopLevelComponent()))
+            w->closeButtonPressed();
+        else
+            KoExitModalWindow(*this, 0);
+    }
+    else if (b == &okButton)
+        KoExitModalWindow(*this, 1);
+}
+
+//==============================================================================
+PresetMgrWindow::PresetMgrWindow()
+    : juce::DocumentWindow("Preset Manager", juce::Colour(0xffffffff),
+                           juce::DocumentWindow::allButtons, true)
+{
+    setContentNonOwned(&content, true);
+}
+
+PresetMgrWindow::~PresetMgrWindow()
+{
+    clearContentComponent();
+}
+
+bool PresetMgrWindow::keyPressed(const juce::KeyPress& key)
+{
+    // Return reaches the window when the list (without a selected row) or no
+    // child at all has the focus; a selected row passes it on as OK too.
+    if (key.getKeyCode() != juce::KeyPress::returnKey)
+        return juce::DocumentWindow::keyPressed(key);
+    exitModalState(1);
+    return true;
+}
+
+void PresetMgrWindow::closeButtonPressed()
+{
+    exitModalState(0);
+}
+
+//==============================================================================
+KoPresetResult KoApplyPresetManager(KoPresetBanks& presets, PresetListEditor& list,
+                                    const std::vector<std::string>& base)
+{
+    std::vector<p_tag*> copy = list.takePresets();
+    return presets.ReplaceUserPresets(&copy, &base);
+}
+
+KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner)
+{
+    const juce::Component::SafePointer<juce::Component> alive(owner);
+    std::vector<p_tag*> copy;
+    std::vector<std::string> base;
+    if (!presets.CopyUserPresets(&copy, &base))
+        return {false, {false, "There is not enough memory to open the Preset Manager."}};
+
+    PresetMgrWindow window;
+    const auto* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForRect(window.getScreenBounds());
+    const juce::Rectangle<int> area =
+        display != nullptr ? display->userArea : window.getScreenBounds();
+    window.setTopLeftPosition(area.getX() + (int)(area.getWidth() * 0.25),
+                              area.getY() + (int)(area.getHeight() * 0.25));
+    window.setVisible(true);
+    window.setAlwaysOnTop(true);
+    window.content.listEditor.setPresets(&copy);
+    if (window.runModalLoop() == 0 || (owner != nullptr && alive == nullptr))
+        return {}; // the working copy goes with the window
+    return {true, KoApplyPresetManager(presets, window.content.listEditor, base)};
+}

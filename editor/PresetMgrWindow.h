@@ -1,0 +1,54 @@
+#pragma once
+
+#include "KoDialog.h"
+#include "PresetListEditor.h"
+
+#include <string>
+#include <vector>
+
+class KoPresetBanks;
+
+// The content of the "Preset Manager" window: the list and its buttons.
+class PresetMgrComponent : public juce::Component, public juce::Button::Listener
+{
+public:
+    PresetMgrComponent();
+    ~PresetMgrComponent() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    // Rename, Delete, Move Up and Move Dn act on the list; Cancel is the
+    // window's close button; OK ends its modal state with 1.
+    void buttonClicked(juce::Button* b) override;
+
+    PresetListEditor listEditor;
+    juce::TextButton renameButton, deleteButton, upButton, downButton, cancelButton, okButton;
+};
+
+// The "Preset Manager" window: Return acts as OK, its close button cancels.
+class PresetMgrWindow : public juce::DocumentWindow
+{
+public:
+    PresetMgrWindow();
+    ~PresetMgrWindow() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void closeButtonPressed() override;
+
+    PresetMgrComponent content;
+};
+
+// OK of the Preset Manager: the working copy (taken from the list) becomes
+// the main group's user list, keeping what another editor saved since the
+// copy's base was taken (KoPresetBanks::ReplaceUserPresets); the file is
+// written and the shown name recomputed.
+KoPresetResult KoApplyPresetManager(KoPresetBanks& presets, PresetListEditor& list,
+                                    const std::vector<std::string>& base);
+
+// The preset menu's "User Preset Manager" command: rename, delete and
+// reorder the main group's user presets on a working copy; OK applies it
+// (KoApplyPresetManager), Cancel and the close button change nothing.
+// accepted is true after OK; a failure to show comes back in result (no
+// memory for the copy, or the file could not be written). When owner (the
+// window the command serves, which owns presets) is gone by the time the
+// window closes, nothing is applied. Message thread.
+KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner = nullptr);

@@ -1,0 +1,79 @@
+#pragma once
+
+// The product editor in a real window on the test's X server, made by the
+// real processor as a host makes it: the drawn art installed where the
+// plug-in looks for its images, mouse events through the window's peer,
+// the window's pixels read back from the X server, and a meter clock the
+// test moves.
+
+#include "GuiImage.h"
+#include "KoMeterClock.h"
+#include "Ri6Editor.h"
+#include "Ri6Processor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace pe
+{
+// Copies every image the art program drew into the product's gui folder of
+// the test home.
+void InstallArt();
+// The drawn image of that name, as the plug-in finds it.
+juce::Image ArtImage(const char* name);
+
+void Pump(int ms = 60);
+// Runs the message loop until done() holds, for at most maxMs; done()'s last
+// answer. The editor's timer and the window's paints run meanwhile, however
+// late a loaded machine lets them.
+bool PumpUntil(const std::function<bool()>& done, int maxMs = 3000);
+
+// The meter holders' clock, in seconds, moved by the test.
+struct TestClock
+{
+    TestClock();
+    ~TestClock();
+    void Advance(double seconds);
+    static double now;
+    KoMeterClockFn previous;
+};
+
+// The processor's editor shown in a window at the top left of the screen.
+class EditorWindow
+{
+public:
+    explicit EditorWindow(Ri6Processor& processor);
+    ~EditorWindow();
+
+    // Deletes the editor as a host does when it closes the view.
+    void Close();
+
+    // Mouse events at editor coordinates through the window, as the X
+    // server's would arrive; mods are added to the left button.
+    void Down(juce::Point<int> at, juce::ModifierKeys mods = {});
+    void Drag(juce::Point<int> at, juce::ModifierKeys mods = {});
+    void Up(juce::Point<int> at, juce::ModifierKeys mods = {});
+    void Click(juce::Point<int> at, juce::ModifierKeys mods = {});
+    void DoubleClick(juce::Point<int> at);
+
+    // What the X server shows in the window now.
+    juce::Image Grab();
+
+    Ri6Processor& processor;
+    Ri6Editor* editor = nullptr;
+
+private:
+    void Mouse(juce::Point<int> at, juce::ModifierKeys mods, int afterMs);
+    juce::int64 time = 0;
+};
+
+// Where a fader's thumb is, in editor coordinates.
+juce::Point<int> ThumbCentre(const KoMeterSlider& fader);
+
+// The display text the editor shows for a parameter's current value.
+juce::String DisplayText(KoProcessor& processor, int index);
+} // namespace pe
