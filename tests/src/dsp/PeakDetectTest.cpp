@@ -129,8 +129,11 @@ TEST_F(Stereo, EveryBlockLengthFlushesAndMeasuresSampleBySample)
             flush(expectR, peakR);
             PeakDetectReset(p);
             Feed(left, right);
-            ASSERT_EQ(std::memcmp(l.data(), expectL.data(), n * sizeof(float)), 0) << n;
-            ASSERT_EQ(std::memcmp(r.data(), expectR.data(), n * sizeof(float)), 0) << n;
+            if (n > 0)
+            {
+                ASSERT_EQ(std::memcmp(l.data(), expectL.data(), n * sizeof(float)), 0) << n;
+                ASSERT_EQ(std::memcmp(r.data(), expectR.data(), n * sizeof(float)), 0) << n;
+            }
             EXPECT_EQ(PeakDetectGetChlVal(p, 0), peakL) << n;
             EXPECT_EQ(PeakDetectGetChlVal(p, 1), peakR) << n;
         }
