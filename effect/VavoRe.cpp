@@ -55,7 +55,15 @@ unsigned long Smaller(unsigned long a, unsigned long b)
 
 // Where the processor has AVX2 the test below runs eight samples at a time
 // (chosen when the library loads); it is exact either way.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+// The loader picks the clone before ThreadSanitizer's runtime is up, and
+// the instrumented choice would crash: builds under it take the plain loop.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VAVO_WIDE_CLONES_TSAN 1
+#endif
+#endif
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) &&                                \
+    !defined(__SANITIZE_THREAD__) && !defined(VAVO_WIDE_CLONES_TSAN)
 #define VAVO_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VAVO_WIDE_CLONES
