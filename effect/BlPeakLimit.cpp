@@ -135,12 +135,58 @@ void LimitChannel(const float* fresh, float* bank, float* out, uint64_t pos, uin
     peak = std::max(peak, m);
 }
 
+// Two channels of one chunk side by side, each exactly as LimitChannel does
+// it: their sums and peaks are independent chains, which then overlap. The
+// first channel's energy and peak are taken in before the second's.
+template <class GainAt>
+void LimitPair(float* const* fresh, float* const* bank, float* const* out, uint64_t pos, uint64_t n,
+               const GainAt& gain, float& sumSq, float& peak)
+{
+    Vf sq0 = Splat(0.0f), sq1 = Splat(0.0f);
+    Vf pk0 = Splat(0.0f), pk1 = Splat(0.0f);
+    uint64_t i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+    {
+        const Vf g = gain.AtLanes(pos + i);
+        const Vf x0 = Load(fresh[0] + i);
+        const Vf x1 = Load(fresh[1] + i);
+        Store(out[0] + i, Load(bank[0] + pos + i) * g);
+        Store(out[1] + i, Load(bank[1] + pos + i) * g);
+        Store(bank[0] + pos + i, x0);
+        Store(bank[1] + pos + i, x1);
+        sq0 += x0 * x0;
+        sq1 += x1 * x1;
+        pk0 = Max(Abs(x0), pk0);
+        pk1 = Max(Abs(x1), pk1);
+    }
+    float s[2] = {(sq0[0] + sq0[1]) + (sq0[2] + sq0[3]), (sq1[0] + sq1[1]) + (sq1[2] + sq1[3])};
+    float m[2] = {std::max(std::max(pk0[0], pk0[1]), std::max(pk0[2], pk0[3])),
+                  std::max(std::max(pk1[0], pk1[1]), std::max(pk1[2], pk1[3]))};
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (uint64_t k = i; k < n; ++k)
+        {
+            const float x = fresh[ch][k];
+            out[ch][k] = bank[ch][pos + k] * gain.At(pos + k);
+            bank[ch][pos + k] = x;
+            s[ch] += x * x;
+            const float a = std::fabs(x);
+            m[ch] = a > m[ch] ? a : m[ch];
+        }
+        sumSq += s[ch];
+        peak = std::max(peak, m[ch]);
+    }
+}
+
 template <class GainAt>
 void LimitChunk(BlPeakLimit* lim, float** out, uint64_t n, const GainAt& gain, float& sumSq,
                 float& peak)
 {
     float* const* bank = lim->banks[lim->bankIndex];
-    for (int ch = 0; ch < lim->numChans; ++ch)
+    int ch = 0;
+    for (; ch + 2 <= lim->numChans; ch += 2)
+        LimitPair(lim->scratch + ch, bank + ch, out + ch, lim->blockPos, n, gain, sumSq, peak);
+    for (; ch < lim->numChans; ++ch)
         LimitChannel(lim->scratch[ch], bank[ch], out[ch], lim->blockPos, n, gain, sumSq, peak);
 }
 

@@ -11,7 +11,7 @@
 
 constexpr int kMaxiDitherMaxChans = 8;
 
-// The error filters' taps as the fast path keeps them (MaxiDither.cpp).
+// The block paths' state (MaxiDither.cpp).
 struct MaxiDitherFeed;
 constexpr int32_t kMaxiDitherMinBits = 4;
 constexpr int32_t kMaxiDitherMaxBits = 24;
@@ -31,7 +31,7 @@ struct MaxiDither
     uint32_t lcgState;
     double levels; // 2^wordLength
     double errFeedback[kMaxiDitherMaxChans];
-    MaxiDitherFeed* feed; // owned; null leaves every block to the sample-by-sample path
+    MaxiDitherFeed* feed; // owned; null leaves every block to the sample-by-sample form
 };
 
 //==============================================================================
@@ -65,3 +65,7 @@ void MaxiDitherSetMute(MaxiDither* d, float value);
 // Reduces n samples of every channel in place; nothing while dither is off.
 // No allocation, no lock.
 void MaxiDitherProcess(MaxiDither* d, float** buf, unsigned long n) noexcept;
+
+// The AVX2 and FMA paths where the processor has them (the default), or the
+// plain ones, which give the same bits; for tests and benchmarks.
+void MaxiDitherUseWidePaths(MaxiDither* d, bool wide);

@@ -22,32 +22,79 @@ void RaisePeak(std::atomic<float>& peak, float v)
     }
 }
 
-using F4 = float __attribute__((vector_size(16)));
-using I4 = int32_t __attribute__((vector_size(16)));
+using F8 = float __attribute__((vector_size(32)));
+using I8 = int32_t __attribute__((vector_size(32)));
+
+// Where the processor has AVX2 the loop below runs eight samples a time in
+// one register (chosen when the library loads); the operations are exact, so
+// the result is the same either way.
+// The loader picks the clone before ThreadSanitizer's runtime is up, and
+// the instrumented choice would crash: builds under it take the plain loop.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KO_WIDE_CLONES_TSAN 1
+#endif
+#endif
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) &&                                \
+    !defined(__SANITIZE_THREAD__) && !defined(KO_WIDE_CLONES_TSAN)
+#define KO_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KO_WIDE_CLONES
+#endif
+
+// Eight samples into a running maximum (a NaN never wins) and the bits of
+// the samples to flush.
+inline __attribute__((always_inline)) void MeasureEight(const float* x, F8& top, I8& flush)
+{
+    constexpr float kTiny = 1e-10f;
+    const F8 tiny = {kTiny, kTiny, kTiny, kTiny, kTiny, kTiny, kTiny, kTiny};
+    I8 v;
+    std::memcpy(&v, x, sizeof v);
+    const F8 a = (F8)(v & 0x7fffffff);
+    top = a > top ? a : top;
+    flush |= (a < tiny) & v;
+}
 
 // Largest magnitude of one channel's block, flushing the tiny samples that
 // would turn into denormals further down the chain. No float lies in
 // [1e-10, 1e-10f), so comparing in float matches comparing the widened sample
-// with 1e-10 in double. One pass, four samples at a time, without branches:
-// every sample is written back, the tiny ones as 0.
-float MeasureAndClean(float* x, uint64_t n)
+// with 1e-10 in double. Eight samples at a time, without branches, in four
+// running maxima in turn so that no chain of comparisons holds the pass up;
+// the pass only reads. A block with a sample to flush (a tiny one, or -0,
+// which the flush turns to +0) takes a second pass that writes. Tiny samples
+// count as 0: they can only be the largest when every sample is tiny.
+KO_WIDE_CLONES float MeasureAndClean(float* x, uint64_t n)
 {
     constexpr float kTiny = 1e-10f;
-    const F4 tiny = {kTiny, kTiny, kTiny, kTiny};
-    F4 tops = {};
+    F8 tops[4] = {};
+    I8 flush[4] = {}; // the bits of the samples to flush
     uint64_t i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        F4 v;
-        std::memcpy(&v, x + i, sizeof v);
-        const F4 a = (F4)((I4)v & 0x7fffffff);
-        const I4 keep = ~(a < tiny); // a NaN is kept, and never wins below
-        v = (F4)((I4)v & keep);
-        std::memcpy(x + i, &v, sizeof v);
-        const F4 kept = (F4)((I4)a & keep);
-        tops = kept > tops ? kept : tops;
-    }
-    float top = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
+    // Four vectors at a time, then what is left one at a time.
+    for (; i + 32 <= n; i += 32)
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            MeasureEight(x + i + 8 * k, tops[k], flush[k]);
+    for (; i + 8 <= n; i += 8)
+        MeasureEight(x + i, tops[0], flush[0]);
+    // Both gathered across the lanes by halves: a few instructions, which
+    // count in short blocks.
+    F8 t = tops[0];
+    for (int k = 1; k < 4; ++k)
+        t = tops[k] > t ? tops[k] : t;
+    I8 f = (flush[0] | flush[1]) | (flush[2] | flush[3]);
+    F8 u = __builtin_shufflevector(t, t, 4, 5, 6, 7, 0, 1, 2, 3);
+    f |= __builtin_shufflevector(f, f, 4, 5, 6, 7, 0, 1, 2, 3);
+    t = u > t ? u : t;
+    u = __builtin_shufflevector(t, t, 2, 3, 0, 1, 6, 7, 4, 5);
+    f |= __builtin_shufflevector(f, f, 2, 3, 0, 1, 6, 7, 4, 5);
+    t = u > t ? u : t;
+    u = __builtin_shufflevector(t, t, 1, 0, 3, 2, 5, 4, 7, 6);
+    f |= __builtin_shufflevector(f, f, 1, 0, 3, 2, 5, 4, 7, 6);
+    t = u > t ? u : t;
+    float top = t[0] < kTiny ? 0.0f : t[0];
+    if (f[0] != 0)
+        for (uint64_t j = 0; j < i; ++j)
+            x[j] = std::fabs(x[j]) < kTiny ? 0.0f : x[j];
     for (; i < n; ++i)
     {
         float a = std::fabs(x[i]);

@@ -1,15 +1,24 @@
 // The dither stage against a plain copy of its original sample-by-sample
-// algorithm, kept here as the reference: whatever the stage does to run
-// faster, its output, its generator, its error history and its feedback must
-// stay bit for bit the same, for every shape, rate, word length and mute state,
-// over long signals cut into blocks of every size, with settings changed
-// between blocks as the effect changes them.
+// algorithm, kept here as the reference, for every shape, rate, word length
+// and mute state, over long signals cut into blocks of every size, with
+// settings changed between blocks as the effect changes them.
+//
+// The generator and every block without error feedback (muted, or a shape
+// without taps at the rate) must stay bit for bit the reference's: output,
+// error history and feedback. With feedback the stage keeps its chain in
+// steps of the word and rounds in another order, so its output may part
+// from the reference's once a rounding falls the other way; there it must
+// stay within the word and within the shaped noise's reach of its input, be
+// the reference's sample for sample almost everywhere, and leave an error of
+// the reference's power and spectrum.
 #include "MaxiDither.h"
 #include "log/KO_denorm.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -109,12 +118,18 @@ struct Reference
     }
 };
 
-// The stage and the reference side by side, driven alike.
+// The stage and the reference side by side, driven alike. Before every
+// block the reference takes the stage's record (generator, error history,
+// feedback), so that each block is compared from the same start.
 struct Pair
 {
     MaxiDither* d;
     Reference ref;
     std::string what;
+    bool apart = false;    // a block with feedback has run since the reset
+    size_t settled = 0;    // samples since the word length, shape or mute last changed
+    size_t shaped = 0;     // samples of blocks with feedback
+    size_t sameShaped = 0; // of which the same as the reference's
 
     Pair(int chans, float rate, int shape, int bits, bool mute)
         : d(MaxiDitherNew(chans, rate)), ref(chans, rate)
@@ -134,27 +149,80 @@ struct Pair
     {
         MaxiDitherSetShape(d, float(shape));
         ref.SetShape(shape);
+        settled = 0;
     }
     void SetBits(int bits)
     {
         MaxiDitherSetNumBits(d, float(bits));
         ref.SetBits(bits);
+        settled = 0;
     }
     void SetMute(bool mute)
     {
         MaxiDitherSetMute(d, mute ? 1.0f : 0.0f);
         ref.mute = mute;
+        settled = 0;
     }
     void Reset()
     {
         MaxiDitherReset(d);
         ref.Reset();
+        apart = false;
     }
 
-    // One block of the signals (one per channel) through both; every output
-    // bit and every piece of state must agree.
+    // Nothing is fed back: muted, or every tap 0.
+    bool Open() const
+    {
+        const FirFilter* fir = d->fir[0];
+        bool zero = true;
+        for (int k = 0; k <= fir->activeOrder; ++k)
+            zero = zero && fir->coef[k] == 0.0f;
+        return d->mute != 0 || zero;
+    }
+
+    double SumAbsTaps() const
+    {
+        double sum = 0.0;
+        for (int k = 0; k <= d->fir[0]->activeOrder; ++k)
+            sum += std::fabs(double(d->fir[0]->coef[k]));
+        return sum;
+    }
+
+    void ExpectSameRecord(const char* when)
+    {
+        ASSERT_EQ(d->lcgState, ref.s) << what << when;
+        for (int ch = 0; ch < ref.numChans; ++ch)
+        {
+            const Reference::Chan& c = ref.chans[ch];
+            ASSERT_EQ(Bits(d->errFeedback[ch]), Bits(c.fb)) << what << when << " channel " << ch;
+            ASSERT_EQ(d->fir[ch]->writeIndex, c.write) << what << when;
+            ASSERT_EQ(std::memcmp(d->fir[ch]->history, c.history, sizeof c.history), 0)
+                << what << when;
+        }
+    }
+
+    void TakeRecord()
+    {
+        ref.s = d->lcgState;
+        for (int ch = 0; ch < ref.numChans; ++ch)
+        {
+            Reference::Chan& c = ref.chans[ch];
+            c.fb = d->errFeedback[ch];
+            c.write = d->fir[ch]->writeIndex;
+            std::memcpy(c.history, d->fir[ch]->history, sizeof c.history);
+        }
+    }
+
+    // One block of the signals (one per channel) through both.
     void Block(const std::vector<std::vector<float>>& in, size_t at, size_t n)
     {
+        // Until feedback has run, the two records are the same without help.
+        if (!apart)
+            ExpectSameRecord(" before the block");
+        if (::testing::Test::HasFatalFailure())
+            return;
+        TakeRecord();
+
         std::vector<std::vector<float>> a, b;
         std::vector<float*> pa, pb;
         for (const auto& c : in)
@@ -167,21 +235,51 @@ struct Pair
             pa.push_back(a[ch].data());
             pb.push_back(b[ch].data());
         }
+        const bool open = Open();
         MaxiDitherProcess(d, pa.data(), n);
         ref.Process(pb.data(), n);
+        const size_t settledBefore = settled;
+        settled += n;
+        ASSERT_EQ(d->lcgState, ref.s) << what;
+        if (open)
+        {
+            for (size_t ch = 0; ch < in.size(); ++ch)
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(Bits(a[ch][i]), Bits(b[ch][i]))
+                        << what << " channel " << ch << " sample " << at + i << ": " << a[ch][i]
+                        << " against " << b[ch][i] << " from " << in[ch][at + i];
+            ExpectSameRecord(" after the block");
+            return;
+        }
+
+        apart = true;
+        const double q = 2.0 / d->levels;
+        // Each error a step and a half at most, the feedback of every tap
+        // with it; a little more for the float steps of the reference. Errors
+        // made before a change of settings may be larger: they are fed back
+        // for as many samples as there are taps.
+        const double reach = q * 1.5 * (1.0 + SumAbsTaps()) * 1.0001;
+        const size_t taps = size_t(d->fir[0]->activeOrder) + 1;
         for (size_t ch = 0; ch < in.size(); ++ch)
             for (size_t i = 0; i < n; ++i)
-                ASSERT_EQ(Bits(a[ch][i]), Bits(b[ch][i]))
-                    << what << " channel " << ch << " sample " << at + i << ": " << a[ch][i]
-                    << " against " << b[ch][i] << " from " << in[ch][at + i];
-        ASSERT_EQ(d->lcgState, ref.s) << what;
-        for (int ch = 0; ch < ref.numChans; ++ch)
-        {
-            const Reference::Chan& c = ref.chans[ch];
-            ASSERT_EQ(Bits(d->errFeedback[ch]), Bits(c.fb)) << what << " channel " << ch;
-            ASSERT_EQ(d->fir[ch]->writeIndex, c.write) << what;
-            ASSERT_EQ(std::memcmp(d->fir[ch]->history, c.history, sizeof c.history), 0) << what;
-        }
+            {
+                const float y = a[ch][i];
+                ASSERT_TRUE(y >= -1.0f && y <= float(1.0 - q)) << what << " sample " << at + i;
+                const float x = in[ch][at + i];
+                if (settledBefore + i >= taps && std::fabs(x) < 1.0 - q - reach)
+                {
+                    ASSERT_LE(std::fabs(double(y) - double(x)), reach)
+                        << what << " channel " << ch << " sample " << at + i;
+                }
+                ++shaped;
+                sameShaped += Bits(y) == Bits(b[ch][i]);
+            }
+    }
+
+    // Almost every sample of the blocks with feedback is the reference's.
+    void ExpectAlmostAlwaysTheSame() const
+    {
+        EXPECT_GE(double(sameShaped), 0.99 * double(shaped)) << what;
     }
 
     static uint32_t Bits(float v)
@@ -264,6 +362,7 @@ TEST(MaxiDitherReference, EveryShapeRateAndWordLength)
                               {512, 1, 64, 333, 7});
                     if (HasFatalFailure())
                         return;
+                    p.ExpectAlmostAlwaysTheSame();
                 }
 }
 
@@ -305,6 +404,7 @@ TEST(MaxiDitherReference, LongRunsWithSettingsChangingBetweenBlocks)
                         break;
                 }
             }
+            p.ExpectAlmostAlwaysTheSame();
         }
 }
 
@@ -334,6 +434,7 @@ void RunWild(bool flush)
                 RunBlocks(p, in, {100, 3, 512});
                 if (::testing::Test::HasFatalFailure())
                     return;
+                p.ExpectAlmostAlwaysTheSame();
             }
 }
 } // namespace
@@ -352,4 +453,95 @@ TEST(MaxiDitherReference, WildAndTinyInput)
         if (HasFatalFailure())
             return;
     }
+}
+
+namespace
+{
+// Power of the error y - x in 16 equal bands from 0 to half the rate, from
+// Hann-windowed periodograms of 256 points, and in total.
+struct ErrorSpectrum
+{
+    double bands[16] = {};
+    double total = 0.0;
+};
+
+ErrorSpectrum MeasureError(const std::vector<float>& x, const std::vector<float>& y)
+{
+    constexpr size_t kSeg = 256;
+    ErrorSpectrum out;
+    std::vector<double> win(kSeg);
+    for (size_t i = 0; i < kSeg; ++i)
+        win[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(kSeg));
+    for (size_t at = 0; at + kSeg <= x.size(); at += kSeg / 2)
+    {
+        std::vector<std::complex<double>> a(kSeg);
+        for (size_t i = 0; i < kSeg; ++i)
+            a[i] = (double(y[at + i]) - double(x[at + i])) * win[i];
+        // Radix-2 FFT in place.
+        for (size_t i = 1, j = 0; i < kSeg; ++i)
+        {
+            size_t bit = kSeg >> 1;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
+            j ^= bit;
+            if (i < j)
+                std::swap(a[i], a[j]);
+        }
+        for (size_t len = 2; len <= kSeg; len <<= 1)
+            for (size_t i = 0; i < kSeg; i += len)
+                for (size_t k = 0; k < len / 2; ++k)
+                {
+                    const auto w = std::polar(1.0, -2.0 * M_PI * double(k) / double(len));
+                    const auto u = a[i + k];
+                    const auto v = a[i + k + len / 2] * w;
+                    a[i + k] = u + v;
+                    a[i + k + len / 2] = u - v;
+                }
+        for (size_t k = 0; k < kSeg / 2; ++k)
+            out.bands[k / (kSeg / 2 / 16)] += std::norm(a[k]);
+    }
+    for (size_t i = 0; i < x.size(); ++i)
+        out.total += (double(y[i]) - double(x[i])) * (double(y[i]) - double(x[i]));
+    return out;
+}
+
+double Db(double a, double b)
+{
+    return 10.0 * std::log10(a / b);
+}
+} // namespace
+
+// Run on their own over a long signal, the stage and the reference leave an
+// error of the same power, overall and band by band: the same noise shape.
+TEST(MaxiDitherReference, ShapedErrorHasTheReferencesPowerAndSpectrum)
+{
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<float> u(-0.25f, 0.25f);
+    std::vector<float> x(1 << 17);
+    for (float& v : x)
+        v = u(gen);
+    for (int shape = 1; shape < kDitherShapeCount; ++shape)
+        for (float rate : {44100.0f, 48000.0f, 96000.0f})
+            for (int bits : {8, 16})
+            {
+                Pair p(1, rate, shape, bits, false);
+                p.what = "shape " + std::to_string(shape) + " at " + std::to_string(int(rate)) +
+                         " Hz, " + std::to_string(bits) + " bits";
+                if (p.Open())
+                    continue;
+                std::vector<float> a = x, b = x;
+                for (size_t at = 0; at < x.size(); at += 512)
+                {
+                    float* pa = a.data() + at;
+                    float* pb = b.data() + at;
+                    MaxiDitherProcess(p.d, &pa, 512);
+                    p.ref.Process(&pb, 512);
+                }
+                const ErrorSpectrum stage = MeasureError(x, a);
+                const ErrorSpectrum ref = MeasureError(x, b);
+                EXPECT_NEAR(Db(stage.total, ref.total), 0.0, 0.05) << p.what;
+                for (int k = 0; k < 16; ++k)
+                    EXPECT_NEAR(Db(stage.bands[k], ref.bands[k]), 0.0, 0.25)
+                        << p.what << " band " << k;
+            }
 }

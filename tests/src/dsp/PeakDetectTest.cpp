@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -74,6 +76,67 @@ TEST_F(Stereo, LongBlocksFlushAndMeasureLikeShortOnes)
     EXPECT_EQ(r[4], -inf);
     EXPECT_EQ(PeakDetectGetChlVal(p, 0), 0.3f);
     EXPECT_EQ(PeakDetectGetChlVal(p, 1), inf);
+}
+
+// Blocks of every length up to past four vectors, and a host's longest, with
+// tiny samples, -0, NaN and infinities strewn where the vectors fall: the
+// flushed block is the sample-by-sample one bit for bit (-0 turns to +0), and
+// the peak is the largest magnitude left, 0 when only tiny samples remain.
+TEST_F(Stereo, EveryBlockLengthFlushesAndMeasuresSampleBySample)
+{
+    const float kinds[] = {0.5f,
+                           -0.75f,
+                           3e-11f,
+                           -1e-12f,
+                           -0.0f,
+                           0.0f,
+                           1e-10f,
+                           -1e-10f,
+                           std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(),
+                           1e-30f,
+                           0.125f};
+    uint32_t seed = 12345u;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (size_t n : {0u, 1u, 7u, 8u, 9u, 31u, 32u, 33u, 40u, 63u, 64u, 71u, 100u, 512u})
+        for (int round = 0; round < 20; ++round)
+        {
+            std::vector<float> left(n), right(n);
+            // Mostly ordinary samples; in some rounds only tiny ones.
+            const bool tinyOnly = round % 5 == 4;
+            for (size_t i = 0; i < n; ++i)
+            {
+                const uint32_t pick = next() >> 8;
+                left[i] = tinyOnly        ? (pick & 1 ? 4e-11f : -0.0f)
+                          : pick % 7 == 0 ? kinds[pick % 12]
+                                          : static_cast<float>(pick % 1000) * 1e-3f - 0.5f;
+                right[i] = tinyOnly ? 2e-12f : kinds[(pick >> 4) % 12];
+            }
+            std::vector<float> expectL = left, expectR = right;
+            float peakL = 0.0f, peakR = 0.0f;
+            auto flush = [](std::vector<float>& x, float& peak)
+            {
+                for (float& v : x)
+                {
+                    const float a = std::fabs(v);
+                    if (a < 1e-10f)
+                        v = 0.0f;
+                    else if (a > peak)
+                        peak = a;
+                }
+            };
+            flush(expectL, peakL);
+            flush(expectR, peakR);
+            PeakDetectReset(p);
+            Feed(left, right);
+            if (n > 0)
+            {
+                ASSERT_EQ(std::memcmp(l.data(), expectL.data(), n * sizeof(float)), 0) << n;
+                ASSERT_EQ(std::memcmp(r.data(), expectR.data(), n * sizeof(float)), 0) << n;
+            }
+            EXPECT_EQ(PeakDetectGetChlVal(p, 0), peakL) << n;
+            EXPECT_EQ(PeakDetectGetChlVal(p, 1), peakR) << n;
+        }
 }
 
 TEST_F(Stereo, ChannelOutOfRangeReadsZero)
