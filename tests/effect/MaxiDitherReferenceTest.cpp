@@ -12,6 +12,7 @@
 // the reference's sample for sample almost everywhere, and leave an error of
 // the reference's power and spectrum.
 #include "MaxiDither.h"
+#include "TestFft.h"
 #include "log/KO_denorm.h"
 
 #include <gtest/gtest.h>
@@ -477,26 +478,7 @@ ErrorSpectrum MeasureError(const std::vector<float>& x, const std::vector<float>
         std::vector<std::complex<double>> a(kSeg);
         for (size_t i = 0; i < kSeg; ++i)
             a[i] = (double(y[at + i]) - double(x[at + i])) * win[i];
-        // Radix-2 FFT in place.
-        for (size_t i = 1, j = 0; i < kSeg; ++i)
-        {
-            size_t bit = kSeg >> 1;
-            for (; j & bit; bit >>= 1)
-                j ^= bit;
-            j ^= bit;
-            if (i < j)
-                std::swap(a[i], a[j]);
-        }
-        for (size_t len = 2; len <= kSeg; len <<= 1)
-            for (size_t i = 0; i < kSeg; i += len)
-                for (size_t k = 0; k < len / 2; ++k)
-                {
-                    const auto w = std::polar(1.0, -2.0 * M_PI * double(k) / double(len));
-                    const auto u = a[i + k];
-                    const auto v = a[i + k + len / 2] * w;
-                    a[i + k] = u + v;
-                    a[i + k + len / 2] = u - v;
-                }
+        TestFft(a);
         for (size_t k = 0; k < kSeg / 2; ++k)
             out.bands[k / (kSeg / 2 / 16)] += std::norm(a[k]);
     }

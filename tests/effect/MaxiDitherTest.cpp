@@ -1,6 +1,7 @@
 #include "MaxiDither.h"
 
 #include "LogCapture.h"
+#include "TestFft.h"
 
 #include <gtest/gtest.h>
 
@@ -74,34 +75,6 @@ double SumAbsCoefs(const MaxiDither* d)
     return sum;
 }
 
-// In-place radix-2 FFT.
-void Fft(std::vector<std::complex<double>>& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        for (size_t i = 0; i < n; i += len)
-        {
-            for (size_t k = 0; k < len / 2; ++k)
-            {
-                const auto w = std::polar(1.0, -2.0 * M_PI * double(k) / double(len));
-                const auto u = a[i + k];
-                const auto v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-}
 } // namespace
 
 TEST(MaxiDither, CreationDefaults)
@@ -286,7 +259,7 @@ TEST(MaxiDither, ErrorSpectrumFollowsTheCurve)
             std::vector<std::complex<double>> buf(kSeg);
             for (size_t i = 0; i < kSeg; ++i)
                 buf[i] = (double(y[at + i]) - double(x[at + i])) * win[i];
-            Fft(buf);
+            TestFft(buf);
             for (size_t k = 0; k <= kSeg / 2; ++k)
                 psd[k] += std::norm(buf[k]) / winPower;
         }
