@@ -110,13 +110,17 @@ TEST(ProcessorThreads, PlotReadsOfParkedWritesLeaveNoOlderValueBehind)
     proc->prepareToPlay(48000.0, 64);
     KoParameter* shape = proc->getHostParameter(7);
     std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
 
     std::thread render(
         [&]
         {
             juce::AudioBuffer<float> buf(2, 64);
             juce::MidiBuffer midi;
-            for (int k = 0; k < 3000; ++k)
+            // On a loaded machine this thread could finish before the reader
+            // starts: it goes on until the reader has overlapped it a while,
+            // and stops after a write of shape 11, which a block applies.
+            for (int k = 0;; ++k)
             {
                 shape->setValue((float)(k % 12) / 11.0f); // parked: not the message thread
                 if (k % 3 != 0)
@@ -125,13 +129,14 @@ TEST(ProcessorThreads, PlotReadsOfParkedWritesLeaveNoOlderValueBehind)
                     const juce::ScopedLock sl(proc->getCallbackLock());
                     proc->processBlock(buf, midi);
                 }
+                if (k >= 2999 && k % 12 == 11 && reads.load() >= 100)
+                    break;
             }
             done = true;
         });
 
     float levels[8] = {};
     const float freqs[8] = {0, 1000, 2000, 4000, 8000, 12000, 16000, 20000};
-    int reads = 0;
     while (!done)
     {
         const float s = proc->syncParamValue(7);
@@ -140,8 +145,8 @@ TEST(ProcessorThreads, PlotReadsOfParkedWritesLeaveNoOlderValueBehind)
         ++reads;
     }
     render.join();
-    EXPECT_GT(reads, 0);
-    // The last write (k = 2999, shape 11) was applied by a block.
+    EXPECT_GE(reads.load(), 100);
+    // The last write (shape 11) was applied by a block.
     EXPECT_FLOAT_EQ(proc->getParamValue(7), 11.0f);
 }
 
