@@ -12,7 +12,7 @@
 // the reference's sample for sample almost everywhere, and leave an error of
 // the reference's power and spectrum.
 #include "MaxiDither.h"
-#include "TestFft.h"
+#include "ditherdesign/Fft.h"
 #include "log/KO_denorm.h"
 
 #include <gtest/gtest.h>
@@ -478,7 +478,7 @@ ErrorSpectrum MeasureError(const std::vector<float>& x, const std::vector<float>
         std::vector<std::complex<double>> a(kSeg);
         for (size_t i = 0; i < kSeg; ++i)
             a[i] = (double(y[at + i]) - double(x[at + i])) * win[i];
-        TestFft(a);
+        FftTransform(a, false);
         for (size_t k = 0; k < kSeg / 2; ++k)
             out.bands[k / (kSeg / 2 / 16)] += std::norm(a[k]);
     }

@@ -1,7 +1,7 @@
 #include "MaxiDither.h"
+#include "ditherdesign/Fft.h"
 
 #include "LogCapture.h"
-#include "TestFft.h"
 
 #include <gtest/gtest.h>
 
@@ -259,7 +259,7 @@ TEST(MaxiDither, ErrorSpectrumFollowsTheCurve)
             std::vector<std::complex<double>> buf(kSeg);
             for (size_t i = 0; i < kSeg; ++i)
                 buf[i] = (double(y[at + i]) - double(x[at + i])) * win[i];
-            TestFft(buf);
+            FftTransform(buf, false);
             for (size_t k = 0; k <= kSeg / 2; ++k)
                 psd[k] += std::norm(buf[k]) / winPower;
         }
