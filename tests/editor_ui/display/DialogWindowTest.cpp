@@ -150,16 +150,17 @@ TEST_F(DialogWindows, PreferencesReturnIsOkCloseAndEscapeCancel)
         bool logging;
         const char* how;
         bool accepted;
-    } cases[] = {{false, "return", true},
-                 {true, "close", false},
-                 {true, "escape", false},
-                 {true, "return", true}};
+        const char* meterMsec; // as stored: "20" is in range but none of the choices
+    } cases[] = {{false, "return", true, "20"},
+                 {true, "close", false, "20"},
+                 {true, "escape", false, "50"}, // the picture: every row on a choice
+                 {true, "return", true, "20"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.how << (c.logging ? " with logging" : ""));
         juce::StringPairArray stored;
         stored.set("KnobDragMode", "7");
-        stored.set("MeterUpdateMsec", "20");
+        stored.set("MeterUpdateMsec", c.meterMsec);
         WritePrefs(stored);
         const juce::MemoryBlock before = FileBytes(PrefsFile());
         Ri6Processor proc;
@@ -171,7 +172,7 @@ TEST_F(DialogWindows, PreferencesReturnIsOkCloseAndEscapeCancel)
             {
                 height = d.getContentComponent()->getHeight();
                 title = d.getName();
-                if (c.logging)
+                if (juce::String(c.how) == "escape")
                     Picture(d, "dialog-preferences.png");
                 if (juce::String(c.how) == "return")
                     Key(d, kReturn);
