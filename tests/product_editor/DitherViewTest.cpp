@@ -1,8 +1,8 @@
 #include "DitherView.h"
+#include "ContainerConfig.h"
 #include "GuiImage.h"
 #include "KoMaxiC.h"
 #include "Ri6Processor.h"
-#include "Ri6ProcessorConfig.h"
 #include "fx/KofxContext.h"
 #include "util/LibAlloc.h"
 
@@ -56,27 +56,7 @@ public:
     bool failCreate = false;
 };
 
-class Config : public Ri6ProcessorConfig
-{
-public:
-    enum Mode
-    {
-        kWorks,
-        kNoContainer,
-        kNoEffect
-    };
-    explicit Config(Mode m) : mode(m) {}
-    KofxC* CreateKofx() override
-    {
-        if (mode == kNoContainer)
-            return nullptr;
-        auto* c = new RecordingMaxiC;
-        if (mode == kNoEffect)
-            c->failCreate = true;
-        return c;
-    }
-    Mode mode;
-};
+using Config = ContainerConfig<RecordingMaxiC>;
 
 const juce::Colour kGrid(0xff202830);
 

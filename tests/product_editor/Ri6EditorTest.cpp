@@ -2,11 +2,11 @@
 // effect, an effect whose re-creation failed), on control values that are no
 // numbers, and with preferences out of range. No window is needed.
 #include "Ri6Editor.h"
+#include "ContainerConfig.h"
 #include "KoMaxiC.h"
 #include "KoMeterClock.h"
 #include "LogCapture.h"
 #include "Ri6Processor.h"
-#include "Ri6ProcessorConfig.h"
 #include "fx/FxUIParam.h"
 #include "fx/KofxContext.h"
 
@@ -30,26 +30,7 @@ public:
     bool failCreate = false;
 };
 
-class Config : public Ri6ProcessorConfig
-{
-public:
-    enum Mode
-    {
-        kWorks,
-        kNoContainer,
-        kNoEffect
-    };
-    explicit Config(Mode m) : mode(m) {}
-    KofxC* CreateKofx() override
-    {
-        if (mode == kNoContainer)
-            return nullptr;
-        auto* c = new FailingMaxiC;
-        c->failCreate = mode == kNoEffect;
-        return c;
-    }
-    Mode mode;
-};
+using Config = ContainerConfig<FailingMaxiC>;
 
 double gNow = 10.0;
 
