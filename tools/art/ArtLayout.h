@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Ri6Bounds.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
@@ -11,8 +13,29 @@ namespace ArtLayout
 {
 using R = juce::Rectangle<int>;
 
-const R panel{0, 0, 561, 295};
-const R toolbar{0, 0, 561, 30};
+// The children the editor places by these bounds, shared with it.
+using Ri6Bounds::grMeter;
+using Ri6Bounds::grPeak;
+using Ri6Bounds::inMeterL;
+using Ri6Bounds::inMeterR;
+using Ri6Bounds::inPeakL;
+using Ri6Bounds::inPeakR;
+using Ri6Bounds::outMeterL;
+using Ri6Bounds::outMeterR;
+using Ri6Bounds::outPeakL;
+using Ri6Bounds::outPeakR;
+using Ri6Bounds::outputFaderL;
+using Ri6Bounds::outputFaderR;
+using Ri6Bounds::panel;
+using Ri6Bounds::plot;
+using Ri6Bounds::releaseFader;
+using Ri6Bounds::thresholdFaderL;
+using Ri6Bounds::thresholdFaderR;
+using Ri6Bounds::toolbar;
+
+// The children the editor builds from its tables (product_editor/
+// Ri6EditorLayout.cpp): a change there needs one here.
+
 const R presetName{187, 6, 110, 18};
 const int toolbarEnd = 397;
 
@@ -30,25 +53,6 @@ const R thresholdText{19, 261, 70, 15};
 const R outputText{106, 261, 70, 15};
 const R releaseText{190, 261, 38, 15};
 
-const R inMeterL{28, 111, 11, 144};
-const R inMeterR{71, 111, 11, 144};
-const R outMeterL{114, 111, 11, 144};
-const R outMeterR{157, 111, 11, 144};
-const R grMeter{259, 111, 11, 144};
-
-const R inPeakL{18, 91, 30, 15};
-const R inPeakR{59, 91, 30, 15};
-const R outPeakL{104, 91, 30, 15};
-const R outPeakR{145, 91, 30, 15};
-const R grPeak{241, 91, 47, 15};
-
-const R thresholdFaderL{14, 104, 15, 159};
-const R thresholdFaderR{82, 104, 15, 159};
-const R outputFaderL{100, 104, 15, 159};
-const R outputFaderR{168, 104, 15, 159};
-const R releaseFader{199, 99, 19, 144};
-
-const R plot{309, 117, 234, 134};
 // The curve's rectangle inside the plot view, in the view's coordinates.
 const R plotArea{23, 11, 199, 103};
 const float plotMinDb = -40.0f;
