@@ -8,6 +8,7 @@
 #include "dsp/PeakDetect.h"
 #include "log/KoLog.h"
 #include "util/ArrayLib.h"
+#include "util/KoWideClones.h"
 #include "util/LibAlloc.h"
 
 #include <algorithm>
@@ -55,24 +56,10 @@ unsigned long Smaller(unsigned long a, unsigned long b)
 
 // Where the processor has AVX2 the test below runs eight samples at a time
 // (chosen when the library loads); it is exact either way.
-// The loader picks the clone before ThreadSanitizer's runtime is up, and
-// the instrumented choice would crash: builds under it take the plain loop.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VAVO_WIDE_CLONES_TSAN 1
-#endif
-#endif
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) &&                                \
-    !defined(__SANITIZE_THREAD__) && !defined(VAVO_WIDE_CLONES_TSAN)
-#define VAVO_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VAVO_WIDE_CLONES
-#endif
-
 // Whether every sample is finite and within the limit, as a host's samples
 // nearly always are. Reads only, and runs four samples at a time: the
 // comparison is false for NaN and for the infinities.
-VAVO_WIDE_CLONES bool Admissible(const float* x, unsigned long n)
+KO_WIDE_CLONES bool Admissible(const float* x, unsigned long n)
 {
     int ok = 1;
     for (unsigned long i = 0; i < n; ++i)

@@ -1,5 +1,6 @@
 #include "dsp/PeakDetect.h"
 
+#include "util/KoWideClones.h"
 #include "util/LibAlloc.h"
 
 #include <algorithm>
@@ -28,20 +29,6 @@ using I8 = int32_t __attribute__((vector_size(32)));
 // Where the processor has AVX2 the loop below runs eight samples a time in
 // one register (chosen when the library loads); the operations are exact, so
 // the result is the same either way.
-// The loader picks the clone before ThreadSanitizer's runtime is up, and
-// the instrumented choice would crash: builds under it take the plain loop.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KO_WIDE_CLONES_TSAN 1
-#endif
-#endif
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) &&                                \
-    !defined(__SANITIZE_THREAD__) && !defined(KO_WIDE_CLONES_TSAN)
-#define KO_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define KO_WIDE_CLONES
-#endif
-
 // Eight samples into a running maximum (a NaN never wins) and the bits of
 // the samples to flush.
 inline __attribute__((always_inline)) void MeasureEight(const float* x, F8& top, I8& flush)
