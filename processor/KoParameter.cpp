@@ -163,8 +163,10 @@ void KoParameter::SetValueLocked(float v)
 
 void KoParameter::Park(float c)
 {
+    parkCount.fetch_add(1);
     parkedCtl.store(c);
     parked.store(true);
+    parkCount.fetch_add(1);
     owner->noteParkedWrite(IsLatencyParam());
 }
 

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -62,6 +63,13 @@ public:
     // value from here.
     void MirrorParked();
     bool IsLatencyParam() const;
+    // Counts parked writes twice, once as each begins and once as it ends: an
+    // odd count means one is on its way. A reader under the processor's mutex
+    // that finds the same even count before and after reading the value and
+    // the view saw no parked write land between them (every other writer of
+    // the view takes the mutex). Comparing values alone could not tell: the
+    // automation may come back to the value read in the meantime.
+    uint32_t ParkCount() const { return parkCount.load(); }
 
     // The view's value in parameter units as its last completed write left
     // it; a parked write is not in it until applied. Any thread.
@@ -86,6 +94,7 @@ protected:
 private:
     std::atomic<float> parkedCtl{0.0f};
     std::atomic<bool> parked{false};
+    std::atomic<uint32_t> parkCount{0};
     // The face's name lives here: the view's may be freed by a re-creation.
     std::string shapeName;
     FxUIParam shape;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -37,10 +38,11 @@ void Ri6Editor::parameterChanged(int i)
     KoParameter* p = processor.getHostParameter(i);
     if (p == nullptr)
         return;
-    // The control value first, then the view brought up to it: should the
-    // render thread park a newer value in between, the next tick sees the
-    // control value differ and comes back, so the view is never left behind
-    // the value shown.
+    // The control value first, then the view brought up to it. Should the
+    // render thread park a newer value in between, the bank may take it while
+    // the controls show the older one: the value counts as not shown, and the
+    // next tick comes back.
+    const uint32_t parks = p->ParkCount();
     const float c = controlValueOf(processor.getCtlValue(i));
     // Host automation on the render thread waits in the host parameter until
     // the next block, which a stopped host never renders: the view, which the
@@ -49,8 +51,9 @@ void Ri6Editor::parameterChanged(int i)
     const float u = processor.syncParamValue(i);
     if (gKoLogLevel >= 3)
         KoLog3("Ri6Editor", "parameterChanged: %d paramVal %f", i, (double)u);
+    const bool settled = (parks & 1u) == 0 && p->ParkCount() == parks;
     if ((size_t)i < shownValues.size())
-        shownValues[(size_t)i] = c;
+        shownValues[(size_t)i] = settled ? c : std::numeric_limits<float>::quiet_NaN();
     presetMgr->SetEditParam(i, u, true);
 
     switch (i)
