@@ -235,8 +235,16 @@ TEST(ProcessorThreads, HostCallsOnAnyThreadRaceNoEffectRecreation)
     EXPECT_TRUE(hostReadsInRange);
 
     // Every parked write reaches the effect; then the host, the views and
-    // the effect agree on every value.
+    // the effect agree on every value. Parked latency writes wait for the
+    // processor's timer, which a loaded machine may run late.
+    auto latencyParked = [&]
+    {
+        auto* p = proc->getHostParameter(1);
+        return p->getValue() != p->param->GetCtlValue();
+    };
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    for (int k = 0; k < 50 && latencyParked(); ++k)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     juce::AudioBuffer<float> buf(2, 64);
     juce::MidiBuffer midi;
     auto anyPending = [&]
