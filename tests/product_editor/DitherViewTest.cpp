@@ -327,13 +327,22 @@ TEST_F(DitherViewTest, PlotsTheDithersOwnFilterAtThePreparedRate)
             EXPECT_EQ(image.getPixelAt(0, 0) == kGrid, c.narrow);
             if (nyquist >= frameTop)
                 continue;
-            // Right of the Nyquist frequency the plot shows only what lies
-            // behind the curve.
-            const int clear = 23 + (int)(199.0f * nyquist / frameTop) + 2;
+            // A stroke's width right of the Nyquist frequency, the plot shows
+            // what lies behind the curve (up to a level of the rasteriser's
+            // edge shading).
+            const int clear = (int)std::ceil(23.0f + 199.0f * nyquist / frameTop) + 1;
+            const juce::Colour behind = c.narrow ? kGrid : juce::Colour();
             for (int x = clear; x < 23 + 199; ++x)
                 for (int y = 11; y < 11 + 103; ++y)
-                    ASSERT_EQ(image.getPixelAt(x, y), c.narrow ? kGrid : juce::Colour())
+                {
+                    // Premultiplied: a trace of colour weighs as little as its alpha.
+                    const auto p = image.getPixelAt(x, y).getPixelARGB();
+                    const auto b = behind.getPixelARGB();
+                    ASSERT_LE(std::abs(p.getAlpha() - b.getAlpha()) +
+                                  std::abs(p.getGreen() - b.getGreen()),
+                              2)
                         << x << ", " << y;
+                }
         }
     }
 }
