@@ -52,10 +52,10 @@ public:
 private:
     // The processor's change message follows every preparation.
     void changeListenerCallback(juce::ChangeBroadcaster*) override;
-    // The curve over the plot, clipped to it, for the frame whose right edge
-    // is half frameRate and the response at sampleRate; false, drawing
-    // nothing, when scratch memory runs out.
-    bool paintCurve(juce::Graphics& g, float frameRate, float sampleRate);
+    // The curve over the plot, clipped to it: the response at rate, in the
+    // frame whose right edge is half frameRate; false, drawing nothing, when
+    // scratch memory runs out.
+    bool paintCurve(juce::Graphics& g, float frameRate, float rate);
     // The height of a level in dB; a level that is not a finite number lies on
     // the plot's edge it points to.
     float heightOf(float db) const;
