@@ -9,6 +9,7 @@
 #include "fx/KofxContext.h"
 #include "log/KoLog.h"
 
+#include <cmath>
 #include <new>
 
 namespace
@@ -200,7 +201,14 @@ void KoMaxiC::ShapeResponse(long count, const float* freqs, float* levels, float
     else if (v >= 0.0f)
         index = static_cast<int>(v);
     const DitherShape* shape = gDitherShapes[index];
-    const TableCXY* curve = shape->curves[DitherShapeFindRate(shape, sampleRate)];
+    const int r = DitherShapeFindRate(shape, sampleRate);
+    const TableCXY* curve = shape->curves[r];
+    // Away from a tabulated rate the dither runs that rate's filter at its
+    // own: a frequency there is the curve's frequency scaled by the ratio of
+    // the two rates (1 at a tabulated rate, which leaves its points exact).
+    const float tabulated = static_cast<float>(shape->rates[r]);
+    const float scale =
+        std::isfinite(sampleRate) && sampleRate > 0.0f ? tabulated / sampleRate : 1.0f;
     for (long k = 0; k < count; ++k)
-        levels[k] = TableCXYEval(curve, freqs[k]);
+        levels[k] = TableCXYEval(curve, freqs[k] * scale);
 }

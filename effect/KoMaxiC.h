@@ -25,7 +25,8 @@ enum : int
     // p: MaxiVUResult*, the limiter's deepest gain since the last read (both sides).
     kMaxiGainReductionVU = 102,
     // a: point count; p: float frequencies[a] in Hz; q: float levels[a] in dB
-    // (out); f: sample rate. The selected noise shape's response.
+    // (out); f: sample rate. The selected noise shape's response as the
+    // dither makes it at that rate.
     kMaxiShapeResponse = 103,
 };
 

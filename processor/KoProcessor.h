@@ -112,6 +112,10 @@ public:
     // True while re-creation puts the saved values back, on the thread that
     // re-creates, which holds callbackLock throughout.
     bool isRecreatingEffect() const { return recreating.load(); }
+    // The sample rate the effect runs at once a host has prepared it (a
+    // preparation the container accepted); 0 before that, and without an
+    // effect. Takes callbackLock, under which re-creation replaces the effect.
+    float getPreparedRate() const;
     // True when this instance exists only for JUCE's LV2 build step, which
     // loads the plug-in to describe it: it must leave no file behind.
     bool isBuildTimeInstance() const;
@@ -169,6 +173,8 @@ private:
     bool mutedReported = false;
     // Set while re-creation restores the values it saved: not news to the host.
     std::atomic<bool> recreating{false};
+    // A host has prepared the effect: its rate is the host's, not the default's.
+    std::atomic<bool> prepared{false};
     std::atomic<bool> parkedWrites{false};
     std::atomic<bool> parkedLatencyWrites{false};
     // The threads inside a KoHostCallScope of this processor, one slot per

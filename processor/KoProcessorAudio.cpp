@@ -111,9 +111,17 @@ void KoProcessor::prepareEffect(double sampleRate, int samplesPerBlock)
     }
     if (kofx->IsContextChanged(ctx.get()) && !recreateEffect(ctx.release()))
         return;
+    prepared = true;
 
     updateLatency();
     sendChangeMessage();
+}
+
+float KoProcessor::getPreparedRate() const
+{
+    const juce::ScopedLock sl(callbackLock);
+    const Fx* fx = kofx != nullptr ? kofx->GetFx() : nullptr;
+    return prepared.load() && fx != nullptr ? fx->GetSampRate() : 0.0f;
 }
 
 bool KoProcessor::effectFitsLayout() const

@@ -14,8 +14,6 @@ namespace
 {
 constexpr int kViewWidth = 234;
 constexpr int kViewHeight = 134;
-constexpr float kLowRate = 44100.0f;
-constexpr float kHighRate = 96000.0f;
 const juce::Colour kCurveColour(0xff95ff9c);
 constexpr float kFillOpacity = 0.3f;
 constexpr float kStrokeWidth = 2.0f;
@@ -32,9 +30,13 @@ DitherView::DitherView(KoProcessor& p)
       background(juce::ImageFileFormat::loadFrom(KoGetPlugGuiPath("Kovaro_BL_plot20.png")))
 {
     setSize(kViewWidth, kViewHeight);
+    processor->addChangeListener(this);
 }
 
-DitherView::~DitherView() = default;
+DitherView::~DitherView()
+{
+    processor->removeChangeListener(this);
+}
 
 void DitherView::resized()
 {
@@ -46,27 +48,43 @@ void DitherView::resized()
     maxDb = 40.0f;
 }
 
+void DitherView::changeListenerCallback(juce::ChangeBroadcaster*)
+{
+    repaint();
+}
+
 void DitherView::paint(juce::Graphics& g)
 {
     // The shape the host parameter holds now, a write the render thread has
     // parked included: the container's own value may still be the older one,
     // and a host that stopped rendering would never hand it over.
-    // The container's views are read under the lock that a re-creation of
-    // the effect, which a host may make on a thread of its own, holds while it
-    // initialises them afresh.
+    // The container's views, and the effect whose rate the dither runs at,
+    // are read under the lock that a re-creation of the effect, which a host
+    // may make on a thread of its own, holds while it replaces them.
     float shape;
+    float rate;
     {
         const juce::ScopedLock sl(processor->callbackLock);
         shape = processor->syncParamValue(kShapeParam);
+        rate = processor->getPreparedRate();
     }
-    const bool highRate = shape >= (float)kFirstHighRateShape;
-    if (!highRate && background.isValid())
+    float frame;
+    if (rate > 0.0f)
+        frame = rate <= kNarrowFrameMaxRate ? kNarrowFrameRate : kWideFrameRate;
+    else
+    {
+        // No host has said its rate yet: the shape at the rate it is made for.
+        frame = shape >= (float)kFirstHighRateShape ? kWideFrameRate : kNarrowFrameRate;
+        rate = frame;
+    }
+    // The wide frame's grid is the panel's, behind the view.
+    if (frame == kNarrowFrameRate && background.isValid())
         g.drawImageAt(background, 0, 0);
     // Without a container (none could be made, or no effect, so no
     // parameters) there is nothing to ask: the grid alone.
     if (processor->kofx == nullptr || processor->getHostParameter(kShapeParam) == nullptr)
         return;
-    paintCurve(g, highRate ? kHighRate : kLowRate);
+    paintCurve(g, frame, rate);
 }
 
 float DitherView::heightOf(float db) const
@@ -83,25 +101,39 @@ float DitherView::heightOf(float db) const
     return (1.0f - t) * (float)plotHeight + (float)plotY;
 }
 
-bool DitherView::paintCurve(juce::Graphics& g, float f)
+bool DitherView::paintCurve(juce::Graphics& g, float frameRate, float rate)
 {
     const int n = plotWidth;
     if (n < 2)
         return false;
-    LibFloats freqs(static_cast<float*>(LibAlloc((size_t)n * sizeof(float))));
-    LibFloats levels(static_cast<float*>(LibAllocClear((size_t)n * sizeof(float))));
-    std::unique_ptr<float[]> heights(new (std::nothrow) float[(size_t)n]);
+    // One point per pixel column, column i standing for i x frameRate / 2n,
+    // up to the rate's Nyquist frequency; where that lies inside the frame
+    // the curve ends on a point of its own there.
+    const size_t room = (size_t)n + 1;
+    LibFloats freqs(static_cast<float*>(LibAlloc(room * sizeof(float))));
+    LibFloats levels(static_cast<float*>(LibAllocClear(room * sizeof(float))));
+    std::unique_ptr<float[]> heights(new (std::nothrow) float[room]);
     if (freqs == nullptr || levels == nullptr || heights == nullptr)
         return false;
 
-    // One frequency per pixel column, from 0 Hz up to just below f / 2.
-    for (int i = 0; i < n; ++i)
-        freqs.get()[i] = (float)i * f / (float)(2 * n);
+    const float nyquist = rate * 0.5f;
+    const float frameTop = frameRate * 0.5f;
+    int count = 0;
+    for (; count < n; ++count)
+    {
+        const float f = (float)count * frameRate / (float)(2 * n);
+        if (!(f < nyquist))
+            break;
+        freqs.get()[count] = f;
+    }
+    const bool endsInside = nyquist < frameTop;
+    if (endsInside)
+        freqs.get()[count++] = nyquist;
     {
         const juce::ScopedLock sl(processor->callbackLock);
-        processor->kofx->Dispatcher(kMaxiShapeResponse, n, 0, freqs.get(), levels.get(), f);
+        processor->kofx->Dispatcher(kMaxiShapeResponse, count, 0, freqs.get(), levels.get(), rate);
     }
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < count; ++i)
         heights[(size_t)i] = heightOf(levels.get()[i]);
 
     const juce::Graphics::ScopedSaveState save(g);
@@ -109,15 +141,23 @@ bool DitherView::paintCurve(juce::Graphics& g, float f)
 
     const float left = (float)plotX;
     const float bottom = (float)(plotY + plotHeight);
-    // The curve runs on by one column along the slope of its last two points.
-    const float end = 2.0f * heights[(size_t)n - 1] - heights[(size_t)n - 2];
+    const float nyquistX = left + (float)n * nyquist / frameTop;
+    auto xOf = [&](int i) { return endsInside && i == count - 1 ? nyquistX : left + (float)i; };
+    // A curve that fills the frame runs on by one column along the slope of
+    // its last two points, to the plot's right edge.
+    const float end = 2.0f * heights[(size_t)count - 1] - heights[(size_t)count - 2];
 
     juce::Path path;
     path.startNewSubPath(left, bottom);
-    for (int i = 0; i < n; ++i)
-        path.lineTo(left + (float)i, heights[(size_t)i]);
-    path.lineTo(left + (float)n, end);
-    path.lineTo((float)(plotX + plotWidth), bottom);
+    for (int i = 0; i < count; ++i)
+        path.lineTo(xOf(i), heights[(size_t)i]);
+    if (endsInside)
+        path.lineTo(nyquistX, bottom);
+    else
+    {
+        path.lineTo(left + (float)n, end);
+        path.lineTo((float)(plotX + plotWidth), bottom);
+    }
     path.closeSubPath();
     g.setColour(kCurveColour);
     g.setOpacity(kFillOpacity);
@@ -125,9 +165,10 @@ bool DitherView::paintCurve(juce::Graphics& g, float f)
 
     path.clear();
     path.startNewSubPath(left, heights[0]);
-    for (int i = 1; i < n; ++i)
-        path.lineTo(left + (float)i, heights[(size_t)i]);
-    path.lineTo(left + (float)n, end);
+    for (int i = 1; i < count; ++i)
+        path.lineTo(xOf(i), heights[(size_t)i]);
+    if (!endsInside)
+        path.lineTo(left + (float)n, end);
     g.setOpacity(1.0f);
     g.strokePath(path, juce::PathStrokeType(kStrokeWidth));
     return true;

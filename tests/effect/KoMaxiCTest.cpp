@@ -296,7 +296,9 @@ TEST(KoMaxiC, OtherOpcodesGoToTheBaseAndTouchNothing)
 }
 
 // Opcode 103 gives the selected shape's curve at the tabulated rate nearest
-// the one asked for: at the curve's own points, exactly its table.
+// the one asked for: at the curve's own points, exactly its table. Between
+// tabulated rates the dither runs the nearest one's filter at the rate asked,
+// so the curve's points lie at frequencies scaled by the ratio of the rates.
 TEST(KoMaxiC, ShapeResponseIsTheSelectedShapesTable)
 {
     Effect e(48000.0f, 2);
@@ -305,7 +307,7 @@ TEST(KoMaxiC, ShapeResponseIsTheSelectedShapesTable)
         float asked;
         int tabulated; // index into the rate table
     };
-    const RateCase rates[] = {{44100.0f, 4}, {96000.0f, 7}, {50000.0f, 5}};
+    const RateCase rates[] = {{44100.0f, 4}, {96000.0f, 7}, {50000.0f, 5}, {64000.0f, 5}};
     for (int s = 0; s < kDitherShapeCount; ++s)
     {
         e.Set(kVavoDitherShape, (float)s);
@@ -313,15 +315,17 @@ TEST(KoMaxiC, ShapeResponseIsTheSelectedShapesTable)
         {
             SCOPED_TRACE(std::to_string(s) + " at " + std::to_string(rc.asked));
             const TableCXY* curve = gDitherShapes[s]->curves[rc.tabulated];
+            const float ratio = rc.asked / (float)gDitherShapes[s]->rates[rc.tabulated];
             const long n = (long)curve->count;
             std::vector<float> freqs(n), levels(n, 99.0f);
             for (long k = 0; k < n; ++k)
-                freqs[k] = curve->entries[k].x;
+                freqs[k] = curve->entries[k].x * ratio;
             EXPECT_EQ(
                 e.kofx.Dispatcher(kMaxiShapeResponse, n, 0, freqs.data(), levels.data(), rc.asked),
                 0);
             for (long k = 0; k < n; ++k)
-                ASSERT_EQ(levels[k], curve->entries[k].y) << "point " << k;
+                ASSERT_NEAR(levels[k], curve->entries[k].y, ratio == 1.0f ? 0.0f : 1e-3f)
+                    << "point " << k;
         }
     }
 

@@ -1,13 +1,12 @@
 #include "MaxiDither.h"
-#include "ditherdesign/Fft.h"
 
 #include "LogCapture.h"
+#include "WelchPsd.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <limits>
 #include <random>
 #include <vector>
@@ -245,24 +244,10 @@ TEST(MaxiDither, ErrorSpectrumFollowsTheCurve)
         Dither t(1, 44100.0f, s);
         const std::vector<float> x = Noise(1 << 19, 0.25f, 11);
         const std::vector<float> y = t.RunMono(x);
-        std::vector<double> psd(kSeg / 2 + 1, 0.0);
-        std::vector<double> win(kSeg);
-        double winPower = 0.0;
-        for (size_t i = 0; i < kSeg; ++i)
-        {
-            win[i] = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(kSeg));
-            winPower += win[i] * win[i];
-        }
-        size_t segments = 0;
-        for (size_t at = 0; at + kSeg <= x.size(); at += kSeg / 2, ++segments)
-        {
-            std::vector<std::complex<double>> buf(kSeg);
-            for (size_t i = 0; i < kSeg; ++i)
-                buf[i] = (double(y[at + i]) - double(x[at + i])) * win[i];
-            FftTransform(buf, false);
-            for (size_t k = 0; k <= kSeg / 2; ++k)
-                psd[k] += std::norm(buf[k]) / winPower;
-        }
+        std::vector<double> error(x.size());
+        for (size_t i = 0; i < x.size(); ++i)
+            error[i] = double(y[i]) - double(x[i]);
+        const std::vector<double> psd = WelchPsd(error, kSeg);
         const double q = t.Step();
         const TableCXY* curve = gDitherShapes[s]->curves[4];
         for (size_t band = 0; band < kSeg / 2 / kBand; ++band)
@@ -271,7 +256,7 @@ TEST(MaxiDither, ErrorSpectrumFollowsTheCurve)
             double expected = 0.0;
             for (size_t k = band * kBand; k < (band + 1) * kBand; ++k)
             {
-                measured += psd[k] / double(segments) / (q * q / 4.0);
+                measured += psd[k] / (q * q / 4.0);
                 expected += std::pow(10.0, TableCXYEval(curve, float(k * 44100.0 / kSeg)) / 10.0);
             }
             EXPECT_NEAR(10.0 * std::log10(measured / expected), 0.0, 1.0)

@@ -1,13 +1,17 @@
 #include "DitherView.h"
 #include "ContainerConfig.h"
+#include "DitherShapes.h"
 #include "GuiImage.h"
 #include "KoMaxiC.h"
 #include "Ri6Processor.h"
+#include "WelchPsd.h"
 #include "fx/KofxContext.h"
 #include "util/LibAlloc.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <complex>
 #include <functional>
 #include <limits>
 #include <thread>
@@ -27,6 +31,8 @@ public:
         float shape; // the container's own "Noise Shape" when asked
         float firstHz;
         float lastHz;
+        std::vector<float> hz;
+        std::vector<float> db; // as answered, or the test's own levels
     };
 
     bool CreateEffect(KofxContext* c) override
@@ -43,10 +49,12 @@ public:
         if (opcode == kMaxiShapeResponse && a > 0)
         {
             const auto* hz = static_cast<const float*>(p);
-            queries.push_back({a, f, GetParamPtr(7)->GetValue(), hz[0], hz[a - 1]});
+            auto* db = static_cast<float*>(q);
             if (levels)
                 for (long i = 0; i < a; ++i)
-                    static_cast<float*>(q)[i] = levels(i);
+                    db[i] = levels(i);
+            queries.push_back(
+                {a, f, GetParamPtr(7)->GetValue(), hz[0], hz[a - 1], {hz, hz + a}, {db, db + a}});
         }
         return r;
     }
@@ -59,24 +67,6 @@ public:
 using Config = ContainerConfig<RecordingMaxiC>;
 
 const juce::Colour kGrid(0xff202830);
-
-class DitherViewTest : public testing::Test
-{
-protected:
-    void SetUp() override { WriteGuiImage("Kovaro_BL_plot20.png", Solid(234, 134, kGrid)); }
-    void TearDown() override { RemoveGuiImage("Kovaro_BL_plot20.png"); }
-
-    void Make(Config::Mode mode = Config::kWorks)
-    {
-        processor = std::make_unique<Ri6Processor>(new Config(mode));
-        view = std::make_unique<DitherView>(*processor);
-    }
-    RecordingMaxiC& Container() { return *static_cast<RecordingMaxiC*>(processor->kofx.get()); }
-    void SetShape(float shape) { processor->setParamValueNotifyingHost(7, shape); }
-
-    std::unique_ptr<Ri6Processor> processor;
-    std::unique_ptr<DitherView> view;
-};
 
 juce::Image PaintAlone(juce::Component& c)
 {
@@ -91,10 +81,51 @@ bool Transparent(const juce::Image& image, int x, int y)
     return image.getPixelAt(x, y).getAlpha() == 0;
 }
 
+class DitherViewTest : public testing::Test
+{
+protected:
+    void SetUp() override { WriteGuiImage("Kovaro_BL_plot20.png", Solid(234, 134, kGrid)); }
+    void TearDown() override { RemoveGuiImage("Kovaro_BL_plot20.png"); }
+
+    void Make(Config::Mode mode = Config::kWorks)
+    {
+        processor = std::make_unique<Ri6Processor>(new Config(mode));
+        view = std::make_unique<DitherView>(*processor);
+    }
+    RecordingMaxiC& Container() { return *static_cast<RecordingMaxiC*>(processor->kofx.get()); }
+    void SetShape(float shape) { processor->setParamValueNotifyingHost(7, shape); }
+    // The one query of a paint.
+    RecordingMaxiC::Query PaintedQuery(juce::Image& image)
+    {
+        Container().queries.clear();
+        image = PaintAlone(*view);
+        EXPECT_EQ(Container().queries.size(), 1u);
+        return Container().queries.empty() ? RecordingMaxiC::Query{} : Container().queries[0];
+    }
+
+    std::unique_ptr<Ri6Processor> processor;
+    std::unique_ptr<DitherView> view;
+};
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// The response in dB, at hz, of the error filter the dither runs at a rate:
+// the coefficients it loads there (those of the nearest tabulated rate) at
+// that rate.
+double DitherResponseDb(int shape, float rate, double hz)
+{
+    const DitherShape* s = gDitherShapes[shape];
+    const int r = DitherShapeFindRate(s, rate);
+    std::complex<double> h = 1.0;
+    for (int k = 0; k < s->taps[r]; ++k)
+        h -= double(s->coefs[r][k]) * std::polar(1.0, -2.0 * M_PI * hz * (k + 1) / double(rate));
+    return 20.0 * std::log10(std::abs(h));
+}
 } // namespace
 
+// Before a host has prepared the effect, a shape is drawn at the rate it is
+// made for.
 TEST_F(DitherViewTest, AsksForOnePointPerColumnAtTheShapesRate)
 {
     const struct
@@ -249,4 +280,132 @@ TEST_F(DitherViewTest, FollowsANoiseShapeWriteParkedByTheRenderThread)
     buf.clear();
     processor->processBlock(buf, midi);
     EXPECT_EQ(processor->getParamValue(7), 10.0f);
+}
+
+// Once a host has prepared the effect, every plotted point is the response of
+// the filter the dither runs at that rate, up to its Nyquist frequency and no
+// further, in the frame that fits the rate: the grid image's (to 22.05 kHz)
+// up to 48 kHz, the panel's wide one (to 48 kHz) above. Both show the audible
+// band.
+TEST_F(DitherViewTest, PlotsTheDithersOwnFilterAtThePreparedRate)
+{
+    const struct
+    {
+        float rate;
+        bool narrow;
+    } cases[] = {
+        {44100.0f, true},  {48000.0f, true},   {88200.0f, false},
+        {96000.0f, false}, {176400.0f, false}, {192000.0f, false},
+        {32000.0f, true},  {64000.0f, false}, // the band ends inside the frame
+    };
+    Make();
+    for (const auto& c : cases)
+    {
+        processor->prepareToPlay(c.rate, 512);
+        const float frameTop = c.narrow ? 22050.0f : 48000.0f;
+        const float nyquist = c.rate / 2.0f;
+        for (int s = 0; s < kDitherShapeCount; ++s)
+        {
+            SCOPED_TRACE(std::to_string(s) + " at " + std::to_string(c.rate));
+            SetShape((float)s);
+            juce::Image image;
+            const auto q = PaintedQuery(image);
+            EXPECT_EQ(q.rate, c.rate);
+            EXPECT_EQ(q.shape, (float)s);
+            ASSERT_GE(q.hz.size(), 2u);
+            EXPECT_EQ(q.hz[0], 0.0f);
+            EXPECT_FLOAT_EQ(q.hz[1], frameTop / 199.0f); // one column's width
+            EXPECT_GE(q.hz.back(), std::min(20000.0f, nyquist));
+            double worst = 0.0;
+            for (size_t i = 0; i < q.hz.size(); ++i)
+            {
+                ASSERT_LE(q.hz[i], std::min(nyquist, frameTop)) << "point " << i;
+                worst = std::max(worst, std::fabs(q.db[i] - DitherResponseDb(s, c.rate, q.hz[i])));
+            }
+            EXPECT_LE(worst, 0.5);
+
+            EXPECT_EQ(image.getPixelAt(0, 0) == kGrid, c.narrow);
+            if (nyquist >= frameTop)
+                continue;
+            // A stroke's width right of the Nyquist frequency, the plot shows
+            // what lies behind the curve (up to a level of the rasteriser's
+            // edge shading).
+            const int clear = (int)std::ceil(23.0f + 199.0f * nyquist / frameTop) + 1;
+            const juce::Colour behind = c.narrow ? kGrid : juce::Colour();
+            for (int x = clear; x < 23 + 199; ++x)
+                for (int y = 11; y < 11 + 103; ++y)
+                {
+                    // Premultiplied: a trace of colour weighs as little as its alpha.
+                    const auto p = image.getPixelAt(x, y).getPixelARGB();
+                    const auto b = behind.getPixelARGB();
+                    ASSERT_LE(std::abs(p.getAlpha() - b.getAlpha()) +
+                                  std::abs(p.getGreen() - b.getGreen()),
+                              2)
+                        << x << ", " << y;
+                }
+        }
+    }
+}
+
+// The noise the dither makes at 48 kHz, measured from silence through the
+// processor at 16 bits (the Welch spectrum of the output, in bands of
+// 1.5 kHz, relative to the white error's q^2/4), is what the plot draws there,
+// within 1 dB, for every shape.
+TEST_F(DitherViewTest, DrawsTheNoiseTheDitherMakesAt48kHz)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 512;
+    constexpr int kBlocks = 512; // 2^18 samples measured
+    constexpr size_t kSeg = 256;
+    constexpr size_t kBand = 8; // bins
+    const double q = 2.0 / 65536.0;
+    Make();
+    processor->prepareToPlay(kRate, kBlock);
+    processor->setParamValueNotifyingHost(5, 1.0f); // "Dither Enable"
+    processor->setParamValueNotifyingHost(6, 16.0f);
+    juce::AudioBuffer<float> buf(2, kBlock);
+    juce::MidiBuffer midi;
+    for (int s = 0; s < kDitherShapeCount; ++s)
+    {
+        SCOPED_TRACE(gDitherShapes[s]->name);
+        SetShape((float)s);
+        std::vector<double> noise[2];
+        // The first blocks take the new shape in.
+        for (int b = -4; b < kBlocks; ++b)
+        {
+            buf.clear();
+            processor->processBlock(buf, midi);
+            for (int ch = 0; b >= 0 && ch < 2; ++ch)
+                noise[ch].insert(noise[ch].end(), buf.getReadPointer(ch),
+                                 buf.getReadPointer(ch) + kBlock);
+        }
+        const std::vector<double> left = WelchPsd(noise[0], kSeg);
+        const std::vector<double> right = WelchPsd(noise[1], kSeg);
+
+        juce::Image image;
+        const auto drawn = PaintedQuery(image);
+        ASSERT_FALSE(drawn.hz.empty());
+        const double bin = kRate / (double)kSeg;
+        int bands = 0;
+        for (size_t k0 = 0; ((double)(k0 + kBand) - 0.5) * bin <= drawn.hz.back(); k0 += kBand)
+        {
+            double measured = 0.0;
+            for (size_t k = k0; k < k0 + kBand; ++k)
+                measured += (left[k] + right[k]) / 2.0 / (q * q / 4.0) / (double)kBand;
+            double plotted = 0.0;
+            int points = 0;
+            for (size_t i = 0; i < drawn.hz.size(); ++i)
+                if (drawn.hz[i] >= ((double)k0 - 0.5) * bin &&
+                    drawn.hz[i] < ((double)(k0 + kBand) - 0.5) * bin)
+                {
+                    plotted += std::pow(10.0, drawn.db[i] / 10.0);
+                    ++points;
+                }
+            ASSERT_GT(points, 0);
+            EXPECT_NEAR(10.0 * std::log10(measured / (plotted / points)), 0.0, 1.0)
+                << "band from " << (double)k0 * bin << " Hz";
+            ++bands;
+        }
+        EXPECT_EQ(bands, 14); // 0 to 20.9 kHz
+    }
 }

@@ -96,4 +96,47 @@ TEST(DrawnArt, MetersAndPlotFitTheirImagesAndPaintOverThePanel)
     KoMeterClockSet(previous);
 }
 
+// The plot over the panel at the rates a session may run at, for a shape made
+// for 44.1 kHz and one made for 96 kHz (a row each), left in the build tree
+// for a reviewer: up to 48 kHz in the grid image's frame, above it in the
+// panel's wide one.
+TEST(DrawnArt, PlotAtEverySessionRate)
+{
+    for (const char* name : {"Kovaro_BL_plot20.png", "Kovaro_BL_panel.png"})
+        Install(name);
+    const juce::Image panel = juce::ImageFileFormat::loadFrom(TestGuiFile("Kovaro_BL_panel.png"));
+    ASSERT_TRUE(panel.isValid());
+    const juce::Rectangle<int> area(309, 117, 234, 134);
+    const float rates[] = {44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f};
+    const float shapes[] = {8.0f, 11.0f};
+    juce::Image sheet(juce::Image::RGB, area.getWidth() * 6, area.getHeight() * 2, true);
+    Ri6Processor processor;
+    for (int r = 0; r < 6; ++r)
+    {
+        processor.prepareToPlay(rates[r], 512);
+        for (int s = 0; s < 2; ++s)
+        {
+            processor.setParamValueNotifyingHost(DitherView::kShapeParam, shapes[s]);
+            DitherView plot(processor);
+            const int x = r * area.getWidth();
+            const int y = s * area.getHeight();
+            {
+                juce::Graphics g(sheet);
+                g.drawImageAt(panel.getClippedImage(area), x, y);
+                PaintAt(g, plot, x, y);
+            }
+            // The frame's grid: the image's up to 48 kHz, else the panel's.
+            const juce::Image& grid = rates[r] <= 48000.0f ? plot.background : panel;
+            const juce::Point<int> at = rates[r] <= 48000.0f
+                                            ? juce::Point<int>(5, 5)
+                                            : area.getPosition() + juce::Point<int>(5, 5);
+            EXPECT_EQ(sheet.getPixelAt(x + 5, y + 5), grid.getPixelAt(at.x, at.y)) << rates[r];
+        }
+    }
+    const juce::File out = juce::File(BRIMLINE_TEST_OUTPUT_DIR).getChildFile("plot-rates.png");
+    out.deleteFile();
+    juce::FileOutputStream stream(out);
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(sheet, stream));
+}
+
 #endif

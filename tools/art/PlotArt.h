@@ -8,7 +8,7 @@
 // frequency grid of the rate the plot shows. The curve runs linearly in
 // frequency from 0 Hz to half the rate over the 199 columns. The image shows
 // the 44.1 kHz grid; the panel carries the same screen with the 96 kHz grid
-// beneath, for the shapes whose plot draws no image.
+// beneath, for the plots drawn in that wider frame, without the image.
 namespace PlotArt
 {
 // Draws the whole plot view (234 x 134) with its top-left at origin.

@@ -36,6 +36,38 @@ struct HostEar : juce::AudioProcessorListener
     int ends = 0;
 };
 
+// Pixels of two pictures of the plot's size that differ by more than a few
+// levels: the window paints the curve in the pieces its repaints asked for,
+// which may shade an edge pixel of it by a level or two.
+int PixelsApart(const juce::Image& a, const juce::Image& b)
+{
+    int differ = 0;
+    for (int y = 0; y < 134; ++y)
+        for (int x = 0; x < 234; ++x)
+        {
+            const auto p = a.getPixelAt(x, y);
+            const auto q = b.getPixelAt(x, y);
+            differ += std::abs(p.getRed() - q.getRed()) > 4 ||
+                      std::abs(p.getGreen() - q.getGreen()) > 4 ||
+                      std::abs(p.getBlue() - q.getBlue()) > 4;
+        }
+    return differ;
+}
+
+// How far the plot on screen is from a view of its own painted now over the
+// panel's art.
+int PixelsOffAFreshPlot(EditorWindow& window, Ri6Processor& proc)
+{
+    DitherView fresh(proc);
+    juce::Image expected(juce::Image::ARGB, 234, 134, true);
+    {
+        juce::Graphics g(expected);
+        g.drawImageAt(ArtImage("Kovaro_BL_panel.png").getClippedImage(Ri6Bounds::plot), 0, 0);
+        fresh.paintEntireComponent(g, false);
+    }
+    return PixelsApart(window.Grab().getClippedImage(Ri6Bounds::plot), expected);
+}
+
 class EditorBindings : public testing::Test
 {
 protected:
@@ -266,29 +298,27 @@ TEST_F(EditorBindings, RenderThreadAutomationReachesTheControlsWithinOnePeriod)
     ASSERT_TRUE(Ed().presetMgr->SaveAsNewPreset("Automated").ok);
     EXPECT_FLOAT_EQ(Ed().mainGroup->GetUserList().back()->values[7], 9.0f);
 
-    // The plot on screen shows the new shape: the same picture as a view of
-    // its own painted now.
-    DitherView fresh(proc);
-    juce::Image expected(juce::Image::ARGB, 234, 134, true);
-    {
-        juce::Graphics g(expected);
-        g.drawImageAt(ArtImage("Kovaro_BL_panel.png").getClippedImage(Ri6Bounds::plot), 0, 0);
-        fresh.paintEntireComponent(g, false);
-    }
-    // (The window paints the curve in the pieces its repaints asked for, which
-    // may shade an edge pixel of it by a level or two.)
-    const juce::Image screen = window->Grab().getClippedImage(Ri6Bounds::plot);
-    int differ = 0;
-    for (int y = 0; y < 134; ++y)
-        for (int x = 0; x < 234; ++x)
-        {
-            const auto a = screen.getPixelAt(x, y);
-            const auto b = expected.getPixelAt(x, y);
-            differ += std::abs(a.getRed() - b.getRed()) > 4 ||
-                      std::abs(a.getGreen() - b.getGreen()) > 4 ||
-                      std::abs(a.getBlue() - b.getBlue()) > 4;
-        }
-    EXPECT_EQ(differ, 0);
+    // The plot on screen shows the new shape.
+    EXPECT_EQ(PixelsOffAFreshPlot(*window, proc), 0);
+}
+
+// A host that prepares the plug-in at another rate while its editor is open
+// (a session's rate changed) sees the plot of the new rate at once, and the
+// old one again when it comes back.
+TEST_F(EditorBindings, APreparationAtAnotherRateRedrawsThePlot)
+{
+    proc.setParamValueNotifyingHost(7, 8.0f);
+    Open();
+    ASSERT_TRUE(PumpUntil([&] { return PixelsOffAFreshPlot(*window, proc) == 0; }));
+    const juce::Image at48k = window->Grab().getClippedImage(Ri6Bounds::plot);
+
+    proc.prepareToPlay(96000.0, 256);
+    EXPECT_TRUE(PumpUntil([&] { return PixelsOffAFreshPlot(*window, proc) == 0; }));
+    EXPECT_GT(PixelsApart(window->Grab().getClippedImage(Ri6Bounds::plot), at48k), 1000);
+
+    proc.prepareToPlay(48000.0, 256);
+    EXPECT_TRUE(PumpUntil([&] { return PixelsOffAFreshPlot(*window, proc) == 0; }));
+    EXPECT_EQ(PixelsApart(window->Grab().getClippedImage(Ri6Bounds::plot), at48k), 0);
 }
 
 TEST_F(EditorBindings, ASelectorStepsFromAParkedValueBeforeAnyTick)
