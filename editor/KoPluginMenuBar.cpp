@@ -343,8 +343,12 @@ void KoPluginMenuBar::toolsMenuCallback(int result)
     }
     else if (result == kManualId)
     {
-        if (processor->config != nullptr)
-            KoOpenUserManual(processor->config->GetUserManual());
+        // The command the user reaches for when in doubt never stays silent.
+        const juce::File manual =
+            processor->config != nullptr ? processor->config->GetUserManual() : juce::File();
+        KoOpenUserManual(manual, manualOpener,
+                         [this](const juce::String& message)
+                         { showMessage("Open User Manual failed", message); });
     }
     else if (result == kPrefsId)
     {

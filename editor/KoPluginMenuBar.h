@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KoDocumentOpener.h"
 #include "KoImageButton.h"
 #include "KoImageStrip.h"
 #include "KoPresetBanks.h"
@@ -133,6 +134,9 @@ public:
     KoImageButton nextButton;
     KoPresetMenuButton presetButton;
     KoImageButton toolsButton;
+    // "Open User Manual" hands the manual to it; a failure it reports late
+    // goes with the toolbar when the editor closes first.
+    KoDocumentOpener manualOpener;
 
 private:
     // The children in table order, the name text at row 6.

@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
+class KoDocumentOpener;
+
 // The maker's folders. Per user (preferences, log file, user presets): the
 // XDG configuration folder, $XDG_CONFIG_HOME or ~/.config. Shared (images,
 // user manual): the XDG data folders in their search order, $XDG_DATA_HOME
@@ -19,6 +23,9 @@ juce::File KoGetPlugGuiPath(juce::String fileName);
 // When this build was made: "May 26 2023 15:20:18".
 juce::String KoGetPlugBuildDate();
 
-// Opens the user manual with the system's document opener, only when it is
-// an existing file; true when it was handed over. Logs "doOpenManual".
-bool KoOpenUserManual(const juce::File& manual);
+// Opens the user manual with the desktop's document opener. Logs
+// "doOpenManual". When the manual is missing, or the opener cannot be started
+// or fails (which it may tell later, through opener's timer), failed gets a
+// message for the user that says why and where the manual is expected.
+void KoOpenUserManual(const juce::File& manual, KoDocumentOpener& opener,
+                      std::function<void(const juce::String& message)> failed);

@@ -29,8 +29,14 @@ install_bundle() {
 install_bundle "$artefacts/VST3/$product.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/$product.lv2" "$HOME/.lv2"
 
-# The editor's images, drawn by the build.
+# The editor's images, drawn by the build, and the user manual beside them.
 "$BRIMLINE_ROOT/scripts/install_art.sh" "$tree"
+manual="$tree/manual/Tidewell 6 Manual.pdf"
+if [ ! -f "$manual" ]; then
+    echo "install: $manual is missing; build the Release tree first" >&2
+    exit 1
+fi
+cp "$manual" "$shared/"
 if [ -d "$BRIMLINE_ROOT/share" ]; then
     cp -R "$BRIMLINE_ROOT/share/." "$shared/"
 fi

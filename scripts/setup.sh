@@ -11,6 +11,8 @@ BRIMLINE_PACKAGES=(
     juce-modules-source juce-tools
     xvfb xauth x11-utils fonts-dejavu-core
     locales
+    # The user manual: groff's PDF output builds it, pdftotext reads it back.
+    groff poppler-utils
 )
 
 # The main command's speed table measures the plug-in against a free

@@ -376,9 +376,9 @@ TEST_F(MenuBarTest, ToolsMenuOpensItsWindowsWithAltAskingForTheLogLevel)
         {KoPluginMenuBar::kAboutId, false, false, 1, 0},
         {KoPluginMenuBar::kPrefsId, false, false, 1, 0},
         {KoPluginMenuBar::kPrefsId, true, true, 1, 1},
-        {KoPluginMenuBar::kManualId, false, false, 1, 1}, // no manual: nothing
-        {0, false, false, 1, 1},
-        {99, false, false, 1, 1},
+        {KoPluginMenuBar::kManualId, false, false, 1, 2}, // no manual: says so
+        {0, false, false, 1, 2},
+        {99, false, false, 1, 2},
     };
     for (const auto& c : cases)
     {

@@ -1,10 +1,12 @@
 #include "KoFolders.h"
+#include "KoDocumentOpener.h"
 #include "Ri6ProcessorConfig.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -83,11 +85,18 @@ TEST(KoFolders, BuildDateReadsMonthDayYearAndTime)
     EXPECT_EQ(date[17], ':');
 }
 
-TEST(KoFolders, UserManualOpensOnlyWhenItIsAFile)
+TEST(KoFolders, UserManualMissingOrAFolderIsReportedWithItsPath)
 {
     const juce::File manual = Home().getChildFile("manual-folder");
-    EXPECT_FALSE(KoOpenUserManual(manual)); // missing
+    KoDocumentOpener opener;
+    std::vector<juce::String> said;
+    auto failed = [&](const juce::String& m) { said.push_back(m); };
+    KoOpenUserManual(manual, opener, failed); // missing
     manual.createDirectory();
-    EXPECT_FALSE(KoOpenUserManual(manual)); // a folder
+    KoOpenUserManual(manual, opener, failed); // a folder
+    EXPECT_FALSE(opener.isWaiting());
+    const juce::String want =
+        "The user manual was not found. It is expected at:\n" + manual.getFullPathName();
+    EXPECT_EQ(said, (std::vector<juce::String>{want, want}));
     manual.deleteRecursively();
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+// Hands a document to the desktop's document opener (xdg-open, looked up on
+// PATH) and tells the user's side when that fails. Message thread only.
+//
+// The opener runs in a process that this one never has to wait for: a child
+// starts a waiter of its own and exits at once, and is reaped before open()
+// returns; the waiter, adopted by the system, waits for the opener and writes
+// its exit status into a pipe that a timer here reads. So no zombie stays in
+// the host however long the opener runs (a plain xdg-open may run as long as
+// the viewer it starts), and nothing keeps running in the plug-in's code
+// should the host unload it meanwhile.
+class KoDocumentOpener : private juce::Timer
+{
+public:
+    // Why the document could not be opened, in words for the user.
+    using Failed = std::function<void(const juce::String& why)>;
+
+    // An opener still running after this long has handed the document to a
+    // viewer: a failure to open shows well before, and whatever the viewer
+    // returns when the user closes it is no failure to report.
+    static constexpr int kSettleMs = 10000;
+
+    explicit KoDocumentOpener(juce::String program = "xdg-open");
+    // Stops listening; an opener still running goes on, reaped by the system.
+    ~KoDocumentOpener() override;
+
+    // Starts the opener on file. failed runs at once when no opener could be
+    // started, or later, from the timer, when it exits with a failure within
+    // kSettleMs. A new open stops listening to the previous one.
+    void open(const juce::File& file, Failed failed);
+    // True while an opener started here may still report.
+    bool isWaiting() const noexcept;
+
+private:
+    void timerCallback() override;
+    void stopListening();
+
+    juce::String program;
+    int statusFd = -1;
+    juce::uint32 startedMs = 0;
+    Failed failed;
+};

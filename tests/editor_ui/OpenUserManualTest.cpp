@@ -1,0 +1,207 @@
+// The user manual: the tools menu's "Open User Manual" on the product's
+// processor, handing the manual to a stand-in document opener found on PATH
+// (a script that records what it was given), and the message the user gets
+// when the manual is missing, no opener exists or the opener fails (no real
+// program is ever started: PATH holds the stand-in's folder only); and the
+// manual the build writes, read back with pdftotext.
+#include "DitherShapeRates.h"
+#include "KoPluginMenuBar.h"
+#include "MenuBarEditor.h"
+#include "TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace ui;
+
+namespace
+{
+// The processes whose parent is this one, zombies included, as "pid state".
+std::vector<std::string> Children()
+{
+    std::vector<std::string> found;
+    for (const auto& dir : juce::File("/proc").findChildFiles(juce::File::findDirectories, false))
+    {
+        const juce::String stat = dir.getChildFile("stat").loadFileAsString();
+        // pid (comm) state ppid ...: comm may hold blanks and parentheses.
+        const auto fields =
+            juce::StringArray::fromTokens(stat.fromLastOccurrenceOf(")", false, false), " ", "");
+        if (fields.size() >= 2 && fields[1].getIntValue() == (int)getpid())
+            found.push_back((dir.getFileName() + " " + fields[0]).toStdString());
+    }
+    return found;
+}
+
+class OpenUserManual : public testing::Test
+{
+protected:
+    OpenUserManual()
+    {
+        bar.showMessage = [this](const juce::String& title, const juce::String& message)
+        { messages.push_back((title + ": " + message).toStdString()); };
+        if (const char* p = std::getenv("PATH"))
+            oldPath = p;
+        bin.deleteRecursively();
+        bin.createDirectory();
+        setenv("PATH", bin.getFullPathName().toRawUTF8(), 1);
+    }
+    ~OpenUserManual() override
+    {
+        setenv("PATH", oldPath.c_str(), 1);
+        bin.deleteRecursively();
+        manual.deleteFile();
+    }
+
+    // The stand-in opener: records its argument, then exits with code.
+    void StandIn(int code)
+    {
+        const juce::File script = bin.getChildFile("xdg-open");
+        ASSERT_TRUE(script.replaceWithText("#!/bin/sh\nprintf '%s' \"$1\" > '" +
+                                               record.getFullPathName() + "'\nexit " +
+                                               juce::String(code) + "\n",
+                                           false, false, "\n"));
+        ASSERT_EQ(chmod(script.getFullPathName().toRawUTF8(), 0755), 0);
+    }
+
+    Ri6Processor proc;
+    MenuBarEditor ed{proc};
+    KoPluginMenuBar& bar = *ed.bar;
+    const juce::File manual = proc.config->GetUserManual();
+    const juce::File bin = juce::File(juce::String(TestHomeDir())).getChildFile("opener-bin");
+    const juce::File record = bin.getChildFile("opened-with.txt");
+    std::string oldPath;
+    std::vector<std::string> messages;
+};
+} // namespace
+
+TEST_F(OpenUserManual, OpensThroughTheOpenerOrSaysWhyAndWhereTheManualIsExpected)
+{
+    const std::string path = manual.getFullPathName().toStdString();
+    const std::string title = "Open User Manual failed: ";
+    const struct
+    {
+        const char* what;
+        bool manualThere;
+        int opener; // its exit code; -1: no opener on PATH
+        std::string message;
+    } cases[] = {
+        {"opened", true, 0, ""},
+        {"manual missing", false, 0,
+         title + "The user manual was not found. It is expected at:\n" + path},
+        {"opener fails", true, 4,
+         title +
+             "The user manual could not be opened: the document opener xdg-open reported a "
+             "failure (exit status 4).\nIt is at:\n" +
+             path},
+        {"no opener", true, -1,
+         title +
+             "The user manual could not be opened: no program to open documents was found "
+             "(xdg-open is not on the PATH; Debian's package xdg-utils has it).\nIt is at:\n" +
+             path},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        record.deleteFile();
+        bin.getChildFile("xdg-open").deleteFile();
+        if (c.opener >= 0)
+            StandIn(c.opener);
+        manual.deleteFile();
+        if (c.manualThere)
+        {
+            ASSERT_TRUE(manual.getParentDirectory().createDirectory());
+            ASSERT_TRUE(manual.replaceWithText("%PDF-1.4 stand-in\n"));
+        }
+
+        bar.toolsButton.setToggleState(true, juce::dontSendNotification);
+        bar.toolsMenuCallback(KoPluginMenuBar::kManualId);
+        EXPECT_FALSE(bar.toolsButton.getToggleState());
+        // The child that starts the opener's waiter is reaped before the
+        // command returns; the waiter and the opener are not ours.
+        EXPECT_EQ(Children(), std::vector<std::string>{});
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (bar.manualOpener.isWaiting() && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_FALSE(bar.manualOpener.isWaiting());
+
+        EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{}
+                                              : std::vector<std::string>{c.message});
+        const bool started = c.manualThere && c.opener >= 0;
+        EXPECT_EQ(record.existsAsFile(), started);
+        if (started)
+        {
+            EXPECT_EQ(record.loadFileAsString().toStdString(), path);
+        }
+        EXPECT_EQ(Children(), std::vector<std::string>{});
+    }
+}
+
+namespace
+{
+// The manual's text as pdftotext reads it, every run of white space one
+// blank, so that a name broken across lines is still found.
+std::string ManualText()
+{
+    const std::string command =
+        "pdftotext -enc UTF-8 '" + std::string(BRIMLINE_MANUAL_PDF) + "' - 2>&1";
+    std::string text;
+    if (FILE* p = popen(command.c_str(), "r"))
+    {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            text.append(buf, n);
+        EXPECT_EQ(pclose(p), 0) << text;
+    }
+    return juce::StringArray::fromTokens(juce::String(text), true)
+        .joinIntoString(" ")
+        .toStdString();
+}
+
+void Items(const juce::PopupMenu& menu, std::vector<std::string>& names)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        names.push_back(it.getItem().text.toStdString());
+}
+} // namespace
+
+TEST(UserManualPdf, NamesEveryControlOfTheWindowEveryMenuCommandAndEveryShape)
+{
+    const std::string text = ManualText();
+    ASSERT_FALSE(text.empty());
+    // The words the panel and the toolbar show (A and B, single letters,
+    // are found in any text).
+    std::vector<std::string> names = {
+        "BYPASS", "UNDO",  "COPY",        "PRESET",   "TOOLS",          "LIMITER", "DITHER",
+        "ACTIVE", "INPUT", "OUTPUT",      "GAIN RED", "THRESHOLD",      "CEILING", "RELEASE",
+        "AUTO",   "BITS",  "NOISE SHAPE", "MUTE",     "NOISE SPECTRUM",
+    };
+    // The menus as the toolbar builds them, their submenus' titles included,
+    // and the preferences' rows.
+    Ri6Processor proc;
+    MenuBarEditor ed{proc};
+    Items(ed.bar->buildPresetMenu(), names);
+    Items(ed.bar->buildToolsMenu(), names);
+    for (const char* row : {"Interface scale", "Knob drag mode", "Meter update time", "Logging"})
+        names.push_back(row);
+    // The Preset Manager's buttons.
+    for (const char* button : {"Rename", "Delete", "Move Up", "Move Dn", "OK", "Cancel"})
+        names.push_back(button);
+    // What the host lists, and every noise shape.
+    for (int i = 0; i < proc.getNumParam(); ++i)
+        names.push_back(proc.getHostParameter(i)->getName(100).toStdString());
+    for (const char* shape : kDitherShapeNames)
+        names.push_back(shape);
+    for (const auto& n : names)
+        EXPECT_NE(text.find(n), std::string::npos) << "the manual never names \"" << n << "\"";
+    // Where it is installed and the files it describes.
+    for (const char* file : {"Tidewell 6 Manual.pdf", "Brimline 6 Presets.txt",
+                             "Brimline 6 Prefs.xml", "Brimline 6 log.txt"})
+        EXPECT_NE(text.find(file), std::string::npos) << file;
+}
