@@ -19,7 +19,7 @@ const char kTag[] = "KoPresetMgr";
 constexpr int kLockWaitMs = 2000;
 
 // "1 preset", "3 presets".
-std::string Presets(size_t n)
+std::string PresetCount(size_t n)
 {
     return n == 1 ? "1 preset" : std::to_string(n) + " presets";
 }
@@ -332,7 +332,7 @@ int KoPresetBanks::ReadInto(const std::string& text, const std::string& path, st
     if (!r.errors.empty())
     {
         constexpr size_t kShown = 3;
-        *error = Presets(r.errors.size()) + " could not be read from " + path + ":";
+        *error = PresetCount(r.errors.size()) + " could not be read from " + path + ":";
         for (size_t i = 0; i < r.errors.size() && i < kShown; ++i)
             *error += "\n" + r.errors[i].message;
         if (r.errors.size() > kShown)
@@ -487,7 +487,7 @@ KoPresetResult KoPresetBanks::WriteUserFile()
     fileEntries = UserPresetEntries();
     KoPresetResult done;
     if (backup != nullptr)
-        done.message = Presets((size_t)damaged) + " could not be read from " + userPresetPath +
+        done.message = PresetCount((size_t)damaged) + " could not be read from " + userPresetPath +
                        ". The file as it was is kept in " + kept + ".";
     return done;
 }

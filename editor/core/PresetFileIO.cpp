@@ -114,12 +114,17 @@ void SyncFolder(const std::string& path)
     ::close(fd);
 }
 
+// This machine's name as a part of a file name.
 std::string HostName()
 {
     char host[256] = {};
     if (::gethostname(host, sizeof(host) - 1) != 0 || host[0] == 0)
         return "localhost";
-    return host;
+    std::string name = host;
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    return name;
 }
 
 std::string TempPrefix(const std::string& target)

@@ -689,7 +689,7 @@ void SaveMany(KoPresetBanks& banks, const std::string& who, int n)
     for (int i = 0; i < n; ++i)
     {
         banks.SaveAsNewPreset((who + " " + std::to_string(i)).c_str());
-        ::usleep(500);
+        ::usleep(500); // room for the other program to take the lock
     }
 }
 
