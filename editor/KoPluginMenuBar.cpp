@@ -364,7 +364,10 @@ void KoPluginMenuBar::toolsMenuCallback(int result)
 
 void KoPluginMenuBar::report(const char* title, const KoPresetResult& result)
 {
-    if (result.ok)
+    if (result.ok && result.message.empty())
         return;
-    showMessage(juce::String(title) + " failed", juce::String::fromUTF8(result.message.c_str()));
+    // Done but with something to hear of (presets kept in a backup): the
+    // command's own name, without "failed".
+    showMessage(result.ok ? juce::String(title) : juce::String(title) + " failed",
+                juce::String::fromUTF8(result.message.c_str()));
 }

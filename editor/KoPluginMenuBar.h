@@ -100,7 +100,7 @@ public:
 
     // Shows a menu from a button; the chosen id, 0 when dismissed.
     std::function<int(const juce::PopupMenu& menu, juce::Button& from)> showMenu;
-    // Tells the user that a command failed.
+    // Tells the user that a command failed, or what a done one has to tell.
     std::function<void(const juce::String& title, const juce::String& message)> showMessage;
     // The About window.
     std::function<void()> runAbout;
@@ -141,6 +141,7 @@ public:
 private:
     // The children in table order, the name text at row 6.
     std::array<juce::Component*, 10> children() noexcept;
-    // Shows a failed command's message; nothing for a success.
+    // Shows a failed command's message, or what a done command has to tell;
+    // nothing for a plain success.
     void report(const char* title, const KoPresetResult& result);
 };

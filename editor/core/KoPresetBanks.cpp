@@ -15,6 +15,22 @@ namespace
 {
 const char kTag[] = "KoPresetMgr";
 
+// How long a save waits for another program's save to finish.
+constexpr int kLockWaitMs = 2000;
+
+// "1 preset", "3 presets".
+std::string PresetCount(size_t n)
+{
+    return n == 1 ? "1 preset" : std::to_string(n) + " presets";
+}
+
+std::string TooLarge(size_t bytes)
+{
+    return "the user presets are too large for one preset file (" +
+           std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB, at most " +
+           std::to_string(kPresetFileMaxSize >> 20) + " MB); nothing was saved";
+}
+
 // A bank record holding the first factory preset (zeros without one).
 p_tag* NewBank(const KoPluginDef& def)
 {
@@ -305,27 +321,32 @@ void KoPresetBanks::Distribute(ListHead* presets, std::vector<std::string>* entr
     }
 }
 
-bool KoPresetBanks::ReadInto(const std::string& text, const std::string& path, std::string* error,
-                             std::vector<std::string>* entries)
+int KoPresetBanks::ReadInto(const std::string& text, const std::string& path, std::string* error,
+                            std::vector<std::string>* entries)
 {
     PresetFileReadResult r;
-    const bool ok = PresetFileParse(text.data(), text.size(),
-                                    plugDef.numParams + kPresetFileNumParamMargin, &r);
-    if (!ok)
+    PresetFileParse(text.data(), text.size(), plugDef.numParams + kPresetFileNumParamMargin, &r);
+    for (const PresetFileError& e : r.errors)
+        if (gKoLogLevel >= 1)
+            KoLog1(kTag, "error reading preset file %s:\n%s", path.c_str(), e.message.c_str());
+    if (!r.errors.empty())
     {
-        if (gKoLogLevel >= 2)
-            KoLog2(kTag, "error reading preset file %s:\n%s", path.c_str(), r.message);
-        *error = "error reading preset file " + path + ":\n" + r.message;
+        constexpr size_t kShown = 3;
+        *error = PresetCount(r.errors.size()) + " could not be read from " + path + ":";
+        for (size_t i = 0; i < r.errors.size() && i < kShown; ++i)
+            *error += "\n" + r.errors[i].message;
+        if (r.errors.size() > kShown)
+            *error += "\n...";
     }
     PresetFileConvert(&r.presets, plugDef.converters, plugDef.numConverters);
     Distribute(&r.presets, entries);
-    return ok;
+    return (int)r.errors.size();
 }
 
 void KoPresetBanks::LoadUserPresets()
 {
     ClearUserLists();
-    fileReadFailed = false;
+    fileDamaged = 0;
     fileBytes.clear();
     fileUnreadable = 0;
     std::string text;
@@ -342,11 +363,9 @@ void KoPresetBanks::LoadUserPresets()
     else if (err == 0)
     {
         std::string error;
-        if (!ReadInto(text, userPresetPath, &error, nullptr))
-        {
-            fileReadFailed = true;
+        fileDamaged = ReadInto(text, userPresetPath, &error, nullptr);
+        if (fileDamaged > 0)
             fileBytes = std::move(text);
-        }
     }
     fileEntries = UserPresetEntries();
     AdjustAfterLoad();
@@ -372,7 +391,7 @@ bool KoPresetBanks::AppendFromFile(const std::string& path, KoPresetResult* resu
             KoLog2(kTag, "%s", result->message.c_str());
         return false;
     }
-    if (std::string error; !ReadInto(text, path, &error, nullptr))
+    if (std::string error; ReadInto(text, path, &error, nullptr) > 0)
         *result = {false, error};
     return true;
 }
@@ -393,8 +412,22 @@ KoPresetResult KoPresetBanks::WriteUserFile()
 {
     const std::vector<std::string> ours = UserPresetEntries();
     std::vector<std::string> merged = ours;
-    const std::string* backup = fileReadFailed ? &fileBytes : nullptr;
+    const std::string* backup = fileDamaged > 0 ? &fileBytes : nullptr;
+    int damaged = fileDamaged;
     std::string theirText;
+
+    // Another program's save between our look at the file and our rename
+    // would be lost, and with it, at its next merge, its own preset: the
+    // lock makes the two take turns.
+    int err = PresetFileMakeFolder(userPresetPath);
+    PresetFileLock lock;
+    if (err == 0)
+        err = lock.Take(userPresetPath, kLockWaitMs);
+    if (err == ETIMEDOUT)
+        return Fail("another program is saving " + userPresetPath + " and did not finish within " +
+                    std::to_string(kLockWaitMs / 1000) + " seconds; nothing was saved, try again");
+    if (err != 0)
+        return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
 
     const PresetFileId now = PresetFileStat(userPresetPath);
     if (now.exists && (now != fileId || fileUnreadable != 0))
@@ -402,22 +435,27 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         // Someone else wrote the file since we read it (or we could not read
         // it then): take its presets as they are now and put ours among them.
         PresetFileId id;
-        const int err = PresetFileReadAll(userPresetPath, &theirText, &id);
+        err = PresetFileReadAll(userPresetPath, &theirText, &id);
         if (err != 0 && err != ENOENT)
             return Fail("cannot read " + userPresetPath + " to merge it: " + std::strerror(err) +
                         "; it was not replaced");
         std::vector<std::string> theirs;
         std::string error;
         backup = nullptr;
-        if (err == 0 && !ReadInto(theirText, userPresetPath, &error, &theirs))
+        damaged = err == 0 ? ReadInto(theirText, userPresetPath, &error, &theirs) : 0;
+        if (damaged > 0)
             backup = &theirText;
         merged = Merge(ours, fileEntries, theirs);
     }
 
+    const std::string text = Joined(merged);
+    if ((int64_t)text.size() > kPresetFileMaxSize)
+        return Fail(TooLarge(text.size()));
+
+    std::string kept;
     if (backup != nullptr)
     {
-        std::string kept;
-        const int err = PresetFileWriteBackup(userPresetPath, *backup, &kept);
+        err = PresetFileWriteBackup(userPresetPath, *backup, &kept);
         if (err != 0)
             return Fail("cannot keep a backup of " + userPresetPath + ": " + std::strerror(err) +
                         "; it was not replaced");
@@ -425,16 +463,17 @@ KoPresetResult KoPresetBanks::WriteUserFile()
             KoLog2(kTag, "kept the preset file that could not be read whole as %s", kept.c_str());
     }
 
-    const std::string text = Joined(merged);
+    const int stale = PresetFileRemoveStaleTemps(userPresetPath);
+    if (stale > 0 && gKoLogLevel >= 2)
+        KoLog2(kTag, "removed %d temporary files of saves that did not finish", stale);
     PresetFileId written;
-    int err = PresetFileMakeFolder(userPresetPath);
-    if (err == 0)
-        err = PresetFileWriteAtomic(userPresetPath, text, &written);
+    err = PresetFileWriteAtomic(userPresetPath, text, &written);
+    lock.Release();
     if (err != 0)
         return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
 
     fileId = written;
-    fileReadFailed = false;
+    fileDamaged = 0;
     fileBytes.clear();
     fileUnreadable = 0;
     if (merged != ours)
@@ -446,7 +485,19 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         AdjustAfterLoad();
     }
     fileEntries = UserPresetEntries();
-    return {};
+    KoPresetResult done;
+    if (backup != nullptr)
+        done.message = PresetCount((size_t)damaged) + " could not be read from " + userPresetPath +
+                       ". The file as it was is kept in " + kept + ".";
+    return done;
+}
+
+size_t KoPresetBanks::UserPresetsSize() const
+{
+    size_t size = 0;
+    for (const auto& e : UserPresetEntries())
+        size += e.size();
+    return size;
 }
 
 KoPresetResult KoPresetBanks::SaveUserPresets()
@@ -497,6 +548,12 @@ KoPresetResult KoPresetBanks::SaveAsNewPreset(const char* presetName)
                     (size_t)std::max(std::min(bank->numParam, count), 0) * sizeof(float));
     if (!g->AddUserPreset(p))
         return Fail("no memory for the new preset");
+    if (const size_t size = UserPresetsSize(); (int64_t)size > kPresetFileMaxSize)
+    {
+        PresetFree(g->GetUserList().back());
+        g->GetUserList().pop_back();
+        return Fail(TooLarge(size));
+    }
     g->curPreset = g->GetNumFactory() + g->GetNumUser() - 1;
     g->SetName(p->name);
     g->nameModified = false;
@@ -505,14 +562,35 @@ KoPresetResult KoPresetBanks::SaveAsNewPreset(const char* presetName)
 
 KoPresetResult KoPresetBanks::ImportUserPresets(const std::string& path)
 {
+    std::vector<size_t> before;
+    for (KoPresetMgr* g : groups)
+        before.push_back(g->GetUserList().size());
     // A file that cannot be opened changes nothing, so nothing is written.
     KoPresetResult read;
     const bool opened = AppendFromFile(path, &read);
+    if (const size_t size = opened ? UserPresetsSize() : 0; (int64_t)size > kPresetFileMaxSize)
+    {
+        // Written, the file would be more than the reader takes: every
+        // preset in it would be lost to the next read.
+        for (size_t i = 0; i < groups.size(); ++i)
+        {
+            std::vector<p_tag*>& list = groups[i]->GetUserList();
+            for (size_t k = before[i]; k < list.size(); ++k)
+                PresetFree(list[k]);
+            list.resize(std::min(list.size(), before[i]));
+        }
+        AdjustAfterLoad();
+        return Fail(TooLarge(size));
+    }
     AdjustAfterLoad();
     if (!opened)
         return read;
     KoPresetResult saved = SaveUserPresets();
-    return saved.ok ? read : saved;
+    if (!saved.ok || read.ok)
+        return saved;
+    if (!saved.message.empty())
+        read.message += "\n\n" + saved.message;
+    return read;
 }
 
 KoPresetResult KoPresetBanks::ExportUserPresets(const std::string& path) const

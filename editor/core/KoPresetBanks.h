@@ -13,7 +13,9 @@ struct ListHead;
 class KoPresetMgr;
 
 // What a preset command tells its caller: ok, or why not, in words that can
-// be shown to the user as they stand. A failure has also been logged.
+// be shown to the user as they stand. A failure has also been logged. A
+// message with ok is something the user must hear of although the command
+// was done (presets that could not be read, kept in a backup).
 struct KoPresetResult
 {
     bool ok = true;
@@ -29,8 +31,11 @@ struct KoPresetResult
 // The user preset file is written whole by every instance of the product,
 // in this process or another, so a rewrite never trusts that the file is
 // still the one this object read: when it changed meanwhile, the rewrite
-// merges this object's changes into what is there now. A file that could
-// not be read whole is kept as a dated backup before anything replaces it.
+// merges this object's changes into what is there now, holding the file's
+// lock from that look to the rename. A file that could not be read whole is
+// kept as a dated backup before anything replaces it, and the save that
+// does so says how many presets went there. Nothing is written that the
+// reader would refuse for its size.
 class KoPresetBanks : public ParamEditIFace
 {
 public:
@@ -82,12 +87,13 @@ public:
     // Empties every user list and reads the user preset file into them.
     void LoadUserPresets();
     // Appends the presets of a file to the user lists of their groups (older
-    // products' presets converted, unknown products' dropped). A read error
-    // keeps the presets before it and is reported.
+    // products' presets converted, unknown products' dropped). Damaged
+    // entries are skipped and reported.
     KoPresetResult LoadUserPresetsFromFile(const std::string& path);
     // Writes every group's user presets to the user preset file and tells the
     // other instances (also after a failure, so that they reload the file as
-    // it is).
+    // it is). Fails, changing nothing, when another program's save holds the
+    // file for more than two seconds.
     KoPresetResult SaveUserPresets();
     // Whether the file on disk is still the one last read or written here.
     bool IsUserPresetFileUnchanged() const;
@@ -96,9 +102,11 @@ public:
     // The preset commands of the toolbar and its dialogs.
     // Save: the current user preset of the main group takes the bank's values.
     KoPresetResult SaveCurrentPreset();
-    // Save As: a new user preset from the bank, last in the main group's list.
+    // Save As: a new user preset from the bank, last in the main group's list
+    // (not added when the file could not hold it).
     KoPresetResult SaveAsNewPreset(const char* presetName);
-    // Import: LoadUserPresetsFromFile, then SaveUserPresets.
+    // Import: LoadUserPresetsFromFile, then SaveUserPresets; nothing is
+    // imported when the file could not hold the presets.
     KoPresetResult ImportUserPresets(const std::string& path);
     // Export: every user preset into another file; no broadcast.
     KoPresetResult ExportUserPresets(const std::string& path) const;
@@ -135,9 +143,11 @@ protected:
 private:
     std::vector<std::string> UserPresetEntries() const;
     // Read, convert and distribute; *entries (when given) gets what a group
-    // took, as the writer would write it, instead of the lists.
-    bool ReadInto(const std::string& text, const std::string& path, std::string* error,
-                  std::vector<std::string>* entries);
+    // took, as the writer would write it, instead of the lists. Returns the
+    // number of damaged entries, each logged, and puts words for the user
+    // in *error when there are any.
+    int ReadInto(const std::string& text, const std::string& path, std::string* error,
+                 std::vector<std::string>* entries);
     void Distribute(ListHead* presets, std::vector<std::string>* entries);
     void ClearUserLists();
     // Puts the main group's changes since base into list (see ReplaceUserPresets).
@@ -146,6 +156,8 @@ private:
     bool AppendFromFile(const std::string& path, KoPresetResult* result);
     KoPresetResult Fail(const std::string& message) const;
     KoPresetResult WriteUserFile();
+    // The bytes the user presets take in the file, for the reader's limit.
+    size_t UserPresetsSize() const;
 
     std::vector<KoPresetMgr*> groups; // not owned
     std::string userPresetPath;
@@ -157,11 +169,12 @@ private:
     bool editing = false;
 
     // The user preset file as last read or written here: its identity, its
-    // presets (as entries of the file) and, after a failed read, its bytes for
-    // the backup or the errno that kept it from being read at all.
+    // presets (as entries of the file) and, after a read that found damaged
+    // entries, their count and the bytes for the backup, or the errno that
+    // kept it from being read at all.
     PresetFileId fileId;
     std::vector<std::string> fileEntries;
-    bool fileReadFailed = false;
+    int fileDamaged = 0;
     std::string fileBytes;
     int fileUnreadable = 0;
 };

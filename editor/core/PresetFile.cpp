@@ -116,19 +116,24 @@ class Parser
 public:
     Parser(const char* text, size_t size, int32_t maxNumParam, PresetFileReadResult* r)
         : text(text), size(size), maxNumParam(maxNumParam), r(r),
-          toke((int)(LongestLine(text, size) + 1), 0)
+          toke((int)(LongestLine(text, size) + 1), 0),
+          numbers((int)(LongestLine(text, size) + 1), Toke::kStrict)
     {
     }
 
     void Run()
     {
-        if (toke.bufSize < (int64_t)(LongestLine(text, size) + 1))
+        const int64_t need = (int64_t)(LongestLine(text, size) + 1);
+        if (toke.bufSize < need || numbers.bufSize < need)
         {
             Fail("out of memory, line %d", lineNo + 1);
             return;
         }
+        // Editors on Windows start UTF-8 files with a byte-order mark.
+        if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+            pos = 3;
         bool haveLine = NextLine();
-        while (haveLine && !r->error)
+        while (haveLine)
         {
             if (line[0] == ';')
             {
@@ -145,7 +150,8 @@ public:
             if (first != "preset")
             {
                 Fail("unknown command '%.127s', line %d", first.c_str(), lineNo);
-                return;
+                haveLine = SkipToHeader();
+                continue;
             }
             haveLine = Entry(p);
         }
@@ -164,20 +170,45 @@ private:
         return true;
     }
 
+    bool IsHeader()
+    {
+        const char* p = line.c_str();
+        return line[0] != ';' && std::strcmp(toke.toke_string(&p), "preset") == 0;
+    }
+
+    // After a damaged entry: the next header, so that the damage costs only
+    // that entry. Returns whether one was found (it waits in `line`).
+    bool SkipToHeader()
+    {
+        while (NextLine())
+            if (IsHeader())
+                return true;
+        return false;
+    }
+
+    // The scanners stop at a NUL byte, which would cut a name or a count
+    // short without a word: a line that holds one is damaged.
+    bool HasNul() const { return line.find('\0') != std::string::npos; }
+
     void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)))
     {
+        char message[256];
         va_list args;
         va_start(args, format);
-        std::vsnprintf(r->message, sizeof(r->message), format, args);
+        std::vsnprintf(message, sizeof(message), format, args);
         va_end(args);
-        r->error = true;
-        r->line = lineNo;
+        r->errors.push_back({lineNo, message});
     }
 
     // One entry from the rest of its header line p. Returns whether a line
-    // waits to be looked at (the header that ended a short entry).
+    // waits to be looked at (the header after it).
     bool Entry(const char* p)
     {
+        if (HasNul())
+        {
+            Fail("NUL byte in a header, line %d", lineNo);
+            return SkipToHeader();
+        }
         std::string name, plug, version, numparam;
         for (;;)
         {
@@ -189,7 +220,7 @@ private:
             if (*p != '=')
             {
                 Fail("expected '=', line %d", lineNo);
-                return false;
+                return SkipToHeader();
             }
             ++p;
             toke.toke_white(&p);
@@ -201,7 +232,7 @@ private:
                 if (*p != '"')
                 {
                     Fail("unterminated string, line %d", lineNo);
-                    return false;
+                    return SkipToHeader();
                 }
                 ++p;
             }
@@ -226,7 +257,7 @@ private:
         if (!ReadInt(numparam, &count) || count < 0 || count > maxNumParam)
         {
             Fail("numparam %.32s out of range, line %d", numparam.c_str(), lineNo);
-            return false;
+            return SkipToHeader();
         }
         if (!ReadInt(version, &ver))
             ver = 0;
@@ -246,7 +277,7 @@ private:
         {
             PresetFree(rec);
             Fail("out of memory, line %d", lineNo);
-            return false;
+            return SkipToHeader();
         }
         if (count == 0)
         {
@@ -268,8 +299,7 @@ private:
                 PresetFree(rec);
                 return false;
             }
-            const char* p = line.c_str();
-            if (line[0] != ';' && std::strcmp(toke.toke_string(&p), "preset") == 0)
+            if (IsHeader())
             {
                 // The next entry begins: this one is short, and keeping the
                 // next one whole loses nothing that the file holds.
@@ -280,10 +310,13 @@ private:
                 listEnqueue(&r->presets, rec);
                 return true;
             }
-            p = line.c_str();
-            float v = 0.0f;
-            while (have < rec->numParam && toke.toke_float(&p, &v))
-                rec->values[have++] = v;
+            if (line[0] == ';')
+                continue;
+            if (!TakeValues(rec, &have))
+            {
+                PresetFree(rec);
+                return SkipToHeader();
+            }
             if (have == rec->numParam)
             {
                 listEnqueue(&r->presets, rec);
@@ -292,11 +325,40 @@ private:
         }
     }
 
+    // The numbers of one value line, until the entry has all of its own. A
+    // word that is not a number ("+6", "nan", "0x10", "-0,1") damages the
+    // entry: skipping it would put every later value in the wrong parameter.
+    bool TakeValues(p_tag* rec, int32_t* have)
+    {
+        if (HasNul())
+        {
+            Fail("NUL byte among values, line %d", lineNo);
+            return false;
+        }
+        const char* p = line.c_str();
+        while (*have < rec->numParam)
+        {
+            toke.toke_white(&p);
+            if (*p == 0)
+                return true;
+            const char* word = p;
+            float v = 0.0f;
+            if (!numbers.toke_float(&p, &v))
+            {
+                Fail("not a number '%.32s', line %d", toke.toke_string(&word), lineNo);
+                return false;
+            }
+            rec->values[(*have)++] = v;
+        }
+        return true;
+    }
+
     const char* text;
     size_t size;
     int32_t maxNumParam;
     PresetFileReadResult* r;
     Toke toke;
+    Toke numbers; // strict: a number ends at white space or the end of the line
     std::string line;
     size_t pos = 0;
     int lineNo = 0;
@@ -324,14 +386,12 @@ void PresetFileAppendEntry(std::string& out, const p_tag* preset)
 bool PresetFileParse(const char* text, size_t size, int32_t maxNumParam, PresetFileReadResult* r)
 {
     listInit(&r->presets);
-    r->error = false;
-    r->line = 0;
-    r->message[0] = 0;
+    r->errors.clear();
     if (text == nullptr)
         size = 0;
     Parser parser(text != nullptr ? text : "", size, maxNumParam, r);
     parser.Run();
-    return !r->error;
+    return r->errors.empty();
 }
 
 void PresetFileConvert(ListHead* presets, const KoPresetConverter* converters, int numConverters)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct KoPresetConverter;
 
@@ -27,20 +28,29 @@ constexpr int32_t kPresetFileNumParamMargin = 256;
 void PresetFileAppendEntry(std::string& out, const p_tag* preset);
 
 //==============================================================================
+// One damaged entry (or stray line) of a parse: its first line, counted from
+// 1, and what was wrong there ("unknown command 'x', line 3" and the like).
+struct PresetFileError
+{
+    int line;
+    std::string message;
+};
+
 // What a parse found: the presets in file order (linked through their link
-// field, owned by the result) and the first error, which ends the parse.
+// field, owned by the result) and one error per damaged entry.
 struct PresetFileReadResult
 {
     ListHead presets;
-    bool error;
-    int line;          // the line of the error, counted from 1
-    char message[256]; // "unknown command 'x', line 3" and the like; "" without error
+    std::vector<PresetFileError> errors;
 };
 
-// Parses the text of a preset file. Lines may have any length. numparam must
-// lie in 0..maxNumParam. Entries before an error stay in the result; a
-// "preset" header where values are still expected ends that entry short
-// (its numParam is the count it really has). Returns !r->error.
+// Parses the text of a preset file. Lines may have any length; a UTF-8
+// byte-order mark at the start is skipped. numparam must lie in
+// 0..maxNumParam, and every word on a value line must be a number. A damaged
+// entry, or a line outside any entry, costs only itself: reading goes on at
+// the next line that starts a "preset" header. A "preset" header where
+// values are still expected ends that entry short (its numParam is the count
+// it really has). Returns whether nothing was damaged.
 bool PresetFileParse(const char* text, size_t size, int32_t maxNumParam, PresetFileReadResult* r);
 
 // Converts presets of older products in place: the first converter whose

@@ -2,12 +2,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -68,26 +73,34 @@ int FillAndClose(int fd, const std::string& target, const std::string& bytes)
     return err;
 }
 
-// The file a write replaces: the target of a symbolic link, so that a link
-// the user made stays a link.
-std::string WriteTarget(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-    {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved) != nullptr)
-            return resolved;
-    }
-    return path;
-}
-
 std::string FolderOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a write replaces: the target of a symbolic link, so that a link
+// the user made stays a link, whether its target exists or not (a folder
+// that is not mounted, a file not synced yet). 0, or ELOOP for links that
+// never end in a file, which no write may replace either.
+int WriteTarget(const std::string& path, std::string* target)
+{
+    *target = path;
+    for (int depth = 0; depth < 40; ++depth)
+    {
+        struct stat st;
+        if (::lstat(target->c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return 0;
+        char buf[PATH_MAX];
+        const ssize_t n = ::readlink(target->c_str(), buf, sizeof(buf) - 1);
+        if (n < 0)
+            return errno;
+        const std::string to(buf, (size_t)n);
+        *target = !to.empty() && to[0] == '/' ? to : FolderOf(*target) + "/" + to;
+    }
+    return ELOOP;
 }
 
 // A rename is only durable once its folder is flushed too; failing that is
@@ -101,12 +114,74 @@ void SyncFolder(const std::string& path)
     ::close(fd);
 }
 
+// This machine's name as a part of a file name.
+std::string HostName()
+{
+    char host[256] = {};
+    if (::gethostname(host, sizeof(host) - 1) != 0 || host[0] == 0)
+        return "localhost";
+    std::string name = host;
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    return name;
+}
+
+std::string TempPrefix(const std::string& target)
+{
+    return target + ".tmp-";
+}
+
+// "<target>.tmp-<host>-<pid>-<n>": the host and process say whose it is, so
+// that a later save can tell a dead writer's leftover from a live one's.
 std::string TempName(const std::string& target)
 {
     static std::atomic<unsigned> counter{0};
-    char tail[64];
-    std::snprintf(tail, sizeof(tail), ".tmp-%ld-%u", (long)::getpid(), counter.fetch_add(1));
-    return target + tail;
+    return TempPrefix(target) + HostName() + "-" + std::to_string((long)::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1));
+}
+
+// Digits only, into *v; false for anything else.
+bool ParseNumber(const std::string& s, long* v)
+{
+    if (s.empty() || s.size() > 18 || s.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *v = std::stol(s);
+    return true;
+}
+
+// Whether a temporary file name (the part after ".tmp-") is a leftover of a
+// writer of this machine that no longer runs. Names of older builds carry
+// no host: "<pid>-<n>".
+bool WriterIsGone(const std::string& tail, const std::string& host)
+{
+    const auto last = tail.rfind('-');
+    long n = 0;
+    if (last == std::string::npos || !ParseNumber(tail.substr(last + 1), &n))
+        return false;
+    const std::string rest = tail.substr(0, last);
+    const auto dash = rest.rfind('-');
+    const std::string writerHost = dash == std::string::npos ? host : rest.substr(0, dash);
+    long pid = 0;
+    if (writerHost != host ||
+        !ParseNumber(dash == std::string::npos ? rest : rest.substr(dash + 1), &pid) || pid <= 0)
+        return false;
+    return ::kill((pid_t)pid, 0) != 0 && errno == ESRCH;
+}
+
+// Refuses a file that is there but must not be replaced: one the process may
+// not write, or one without any write permission (which root could write,
+// but the user made it read-only).
+int CheckWritable(const std::string& target)
+{
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0)
+        return 0;
+    if ((st.st_mode & 0222) == 0)
+        return EACCES;
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return 0;
 }
 } // namespace
 
@@ -179,15 +254,26 @@ int PresetFileReadAll(const std::string& path, std::string* bytes, PresetFileId*
 
 int PresetFileWriteAtomic(const std::string& path, const std::string& bytes, PresetFileId* id)
 {
-    const std::string target = WriteTarget(path);
-    const std::string temp = TempName(target);
-
-    int err = Fault(PresetFileStep::Create, target);
+    std::string target;
+    int err = WriteTarget(path, &target);
+    if (err == 0)
+        err = CheckWritable(target);
+    if (err == 0)
+        err = Fault(PresetFileStep::Create, target);
     if (err != 0)
         return err;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // A leftover of an earlier process that had our pid may hold the name.
+    std::string temp;
+    int fd = -1;
+    for (int tries = 0; tries < 100 && fd < 0; ++tries)
+    {
+        temp = TempName(target);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
     if (fd < 0)
-        return errno;
+        return EEXIST;
     struct stat old;
     if (::stat(target.c_str(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
@@ -206,6 +292,30 @@ int PresetFileWriteAtomic(const std::string& path, const std::string& bytes, Pre
     if (id != nullptr)
         *id = PresetFileStat(target);
     return 0;
+}
+
+int PresetFileRemoveStaleTemps(const std::string& path)
+{
+    std::string target;
+    if (WriteTarget(path, &target) != 0)
+        return 0;
+    const std::string folder = FolderOf(target);
+    const std::string prefix = TempPrefix(target.substr(target.rfind('/') + 1));
+    const std::string host = HostName();
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(dir))
+    {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) == 0 &&
+            WriterIsGone(name.substr(prefix.size()), host) &&
+            ::unlink((folder + "/" + name).c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 int PresetFileMakeFolder(const std::string& path)
@@ -264,6 +374,44 @@ int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
         return 0;
     }
     return EEXIST;
+}
+
+int PresetFileLock::Take(const std::string& path, int waitMs)
+{
+    Release();
+    fd = ::open((path + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    // Polled rather than blocking: a blocking wait could only be cut short by
+    // a signal, and the signals belong to the host.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;)
+    {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        if (err != EWOULDBLOCK)
+        {
+            Release();
+            // A file system without locks: save as before there were any.
+            return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL ? 0 : err;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            Release();
+            return ETIMEDOUT;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void PresetFileLock::Release()
+{
+    if (fd >= 0)
+        ::close(fd); // closing the last descriptor of the lock file unlocks it
+    fd = -1;
 }
 
 void PresetFileSetFaultHook(PresetFileFaultFn fn)

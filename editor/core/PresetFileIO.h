@@ -37,11 +37,21 @@ PresetFileId PresetFileStat(const std::string& path);
 int PresetFileReadAll(const std::string& path, std::string* bytes, PresetFileId* id);
 
 // Replaces the file with bytes: temporary file in the same folder, written,
-// flushed, renamed over it (a symbolic link is followed, so the link stays).
-// The new file keeps the old one's permissions. On failure the old file is
+// flushed, renamed over it. A symbolic link is followed, so the link stays,
+// also when its target is missing: the target is made where its folder
+// exists, else ENOENT. The new file keeps the old one's permissions; a file
+// the process may not write, or that has no write permission for anyone, is
+// not replaced (EACCES), whoever runs the process. On failure the old file is
 // untouched and the temporary file removed. *id, when given, is the new file.
+// The temporary file's name says which process on which machine wrote it:
+// "<name>.tmp-<host>-<pid>-<n>".
 int PresetFileWriteAtomic(const std::string& path, const std::string& bytes,
                           PresetFileId* id = nullptr);
+
+// Removes the temporary files that writes of path left behind when their
+// process died half-way (a writer of this machine that no longer runs); the
+// number removed.
+int PresetFileRemoveStaleTemps(const std::string& path);
 
 // Makes the folder that is to hold path, and any missing folder above it.
 // 0 or errno.
@@ -52,6 +62,30 @@ int PresetFileMakeFolder(const std::string& path);
 // never replacing a file. *backupPath is the file written.
 int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
                           std::string* backupPath);
+
+//==============================================================================
+// The advisory lock that every rewrite of the user preset file holds from
+// reading the file's identity to the rename, so that two programs saving at
+// once take turns and each merges what the other wrote. It lies on
+// "<path>.lock" beside the file, never on the file itself, which the rename
+// replaces; the lock file stays.
+class PresetFileLock
+{
+public:
+    PresetFileLock() = default;
+    ~PresetFileLock() { Release(); }
+    PresetFileLock(const PresetFileLock&) = delete;
+    PresetFileLock& operator=(const PresetFileLock&) = delete;
+
+    // Waits up to waitMs for the lock. 0 when held, and also where the file
+    // system offers no locks (the save then goes on unlocked); ETIMEDOUT when
+    // another holder kept it; or errno of the lock file.
+    int Take(const std::string& path, int waitMs);
+    void Release();
+
+private:
+    int fd = -1;
+};
 
 //==============================================================================
 // The seam for tests: a hook asked before each step of a write; a non-zero

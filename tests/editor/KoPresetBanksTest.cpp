@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -439,7 +443,8 @@ TEST_F(Banks, FailedSaveLeavesTheOldFileAndReportsIt)
     EXPECT_NE(r.message.find("No space left on device"), std::string::npos) << r.message;
     EXPECT_EQ(CountLines(capture.lines, "cannot write"), 1);
     EXPECT_EQ(PresetTestFolder::Read(path), old);
-    EXPECT_EQ(folder.Names().size(), 1u);
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"Brimline 6 Presets.txt", "Brimline 6 Presets.txt.lock"}));
     EXPECT_EQ(banks.saves, 1);
 
     // The preset stays in the list; the next save writes it.
@@ -449,9 +454,9 @@ TEST_F(Banks, FailedSaveLeavesTheOldFileAndReportsIt)
     EXPECT_EQ(UserNames(other.main), (std::vector<std::string>{"Keep", "Lost?"}));
 }
 
-// The presets after a read error are not in the lists, so a save would drop
-// them: the file is kept aside first, and a save that cannot keep it does
-// not replace it.
+// What a damaged line held is not in the lists, so a save would drop it: the
+// file is kept aside first, and a save that cannot keep it does not replace
+// it.
 TEST_F(Banks, SaveAfterAReadErrorKeepsTheUnreadPresetsInABackup)
 {
     const std::string broken = Entry("One", Values(kCd)) + "garbage\n" + Entry("Two", Values(kCd));
@@ -459,7 +464,7 @@ TEST_F(Banks, SaveAfterAReadErrorKeepsTheUnreadPresetsInABackup)
     LogCapture capture;
     gKoLogLevel = 2;
     banks.LoadUserPresets();
-    EXPECT_EQ(UserNames(main), std::vector<std::string>{"One"});
+    EXPECT_EQ(UserNames(main), (std::vector<std::string>{"One", "Two"}));
     EXPECT_EQ(CountLines(capture.lines, "error reading preset file " + path), 1);
     EXPECT_EQ(CountLines(capture.lines, "unknown command 'garbage', line 4"), 1);
     EXPECT_EQ(PresetTestFolder::Read(path), broken); // reading changes nothing
@@ -472,15 +477,15 @@ TEST_F(Banks, SaveAfterAReadErrorKeepsTheUnreadPresetsInABackup)
     PresetFileSetFaultHook(nullptr);
     ASSERT_TRUE(banks.SaveUserPresets().ok);
     const auto names = folder.Names(); // the backup sorts first
-    ASSERT_EQ(names.size(), 2u);
+    ASSERT_EQ(names.size(), 3u);       // with the lock file
     EXPECT_NE(names[0].find(" backup "), std::string::npos) << names[0];
     EXPECT_EQ(PresetTestFolder::Read(folder.Path(names[0])), broken);
-    EXPECT_EQ(PresetTestFolder::Read(path),
-              Entry("One", Values(kCd)) + Entry("Three", Values(kDefault)));
+    EXPECT_EQ(PresetTestFolder::Read(path), Entry("One", Values(kCd)) + Entry("Two", Values(kCd)) +
+                                                Entry("Three", Values(kDefault)));
 
     // Once rewritten, the file reads whole: no further backups.
     ASSERT_TRUE(banks.SaveUserPresets().ok);
-    EXPECT_EQ(folder.Names().size(), 2u);
+    EXPECT_EQ(folder.Names().size(), 3u);
 }
 
 // A file that is there but cannot be read (here: beyond the reader's size
@@ -555,11 +560,15 @@ TEST_F(Banks, ImportAppendsConvertsAndSavesExportWritesTheSameText)
     banks.LoadUserPresets();
     const std::string import = folder.Path("import.txt");
     PresetTestFolder::Write(import, Entry("Old", {1, 1, -9, 200, -1, 1, 20, 4}, "Brimline 5") +
-                                        Entry("Cut", {1, 2}) + "oops\n" + Entry("Lost", {}));
+                                        Entry("Cut", {1, 2}) + "oops\n" + Entry("After", {}));
     const KoPresetResult r = banks.ImportUserPresets(import);
-    EXPECT_FALSE(r.ok); // the read error is told; what came before it is imported
-    EXPECT_NE(r.message.find("unknown command 'oops', line 6"), std::string::npos) << r.message;
-    EXPECT_EQ(UserNames(main), (std::vector<std::string>{"Mine", "Old", "Cut"}));
+    EXPECT_FALSE(r.ok); // the damaged line is told; every entry around it is imported
+    EXPECT_NE(r.message.find("1 preset could not be read from " + import +
+                             ":\n"
+                             "unknown command 'oops', line 6"),
+              std::string::npos)
+        << r.message;
+    EXPECT_EQ(UserNames(main), (std::vector<std::string>{"Mine", "Old", "Cut", "After"}));
     EXPECT_EQ(main.GetUserList()[1]->values[9], 0.0f);  // converted: the last two zero
     EXPECT_EQ(main.GetUserList()[2]->values[2], -6.0f); // short: the rest from Default
     EXPECT_EQ(banks.saves, 1);
@@ -639,4 +648,294 @@ TEST_F(Banks, ManagerResultKeepsWhatAnotherEditorSavedMeanwhile)
     list.pop_back();
     ASSERT_TRUE(banks.ReplaceUserPresets(&list, &base).ok);
     EXPECT_EQ(UserNames(main), (std::vector<std::string>{"C", "A2", "D"}));
+}
+
+//==============================================================================
+// Damaged files, locks and limits
+
+namespace
+{
+// The entry "Bad" with one piece of its text replaced.
+std::string Damaged(const std::string& from, const std::string& to)
+{
+    std::string e = Entry("Bad", Values(kCd));
+    e.replace(e.find(from), from.size(), to);
+    return e;
+}
+
+std::string WithCrLf(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+// The files in the folder whose names start with prefix.
+std::vector<std::string> Starting(const PresetTestFolder& folder, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const auto& n : folder.Names())
+        if (n.rfind(prefix, 0) == 0)
+            found.push_back(n);
+    return found;
+}
+
+// Writes presets "<who> 0" .. "<who> n-1" one save each. A save that finds
+// the lock held too long fails and changes nothing; its preset stays in the
+// list and goes with the next save.
+void SaveMany(KoPresetBanks& banks, const std::string& who, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        banks.SaveAsNewPreset((who + " " + std::to_string(i)).c_str());
+        ::usleep(500); // room for the other program to take the lock
+    }
+}
+
+void SaveUntilDone(KoPresetBanks& banks)
+{
+    for (int tries = 0; tries < 20 && !banks.SaveUserPresets().ok; ++tries)
+        ;
+}
+
+// The window between the check of the file's identity and the rename, made
+// wide enough to be hit nearly every time.
+int PauseBeforeRename(PresetFileStep step, const char*)
+{
+    static int n = 0;
+    if (step == PresetFileStep::Rename)
+        ::usleep((useconds_t)(1000 * (++n % 4)));
+    return 0;
+}
+} // namespace
+
+// One damaged entry costs only itself: the entries after it are read, the
+// values of none are shifted, each damage is logged with its line, and the
+// save that moves the file to its backup says how many presets it keeps
+// there, once.
+TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
+{
+    const std::string a = Entry("A", Values(kCd));
+    const std::string b = Entry("B", Values(kDefault));
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int damaged;
+        int line; // of the first damage
+    };
+    const Case cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + a + b, 0, 0},
+        {"Windows editor", WithCrLf("\xEF\xBB\xBF" + a + b), 0, 0},
+        {"NUL in a name", a + Damaged("Bad", std::string("B\0ad", 4)) + b, 1, 4},
+        {"NUL in a count",
+         a +
+             Damaged("= 10", std::string("= 1\0"
+                                         "0",
+                                         5)) +
+             b,
+         1, 4},
+        {"stray line", a + "a note without its semicolon\n" + b, 1, 4},
+        {"quote in a name", a + Damaged("Bad", "B\"a\"d") + b, 1, 4},
+        {"plus sign", a + Damaged("-6", "+6") + b, 1, 5},
+        {"nan", a + Damaged("100", "nan") + b, 1, 5},
+        {"hexadecimal", a + Damaged("16", "0x10") + b, 1, 6},
+        {"decimal comma", a + Damaged("-0.1", "-0,1") + b, 1, 5},
+        {"word among values", a + Damaged(" 3 ", " loud ") + b, 1, 6},
+        {"two in a row", a + Damaged("-6", "+6") + "stray\n" + Damaged("Bad", "B\"ad") + b, 2, 5},
+    };
+    LogCapture capture;
+    gKoLogLevel = 1;
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        capture.lines.clear();
+        const std::string file = folder.Path("case" + std::to_string(++n) + ".txt");
+        PresetTestFolder::Write(file, c.text);
+        main.ClearUserList();
+        banks.SetUserPresetPath(file);
+        banks.LoadUserPresets();
+        ASSERT_EQ(UserNames(main), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(
+            std::vector<float>(main.GetUserList()[0]->values, main.GetUserList()[0]->values + 10),
+            Values(kCd));
+        EXPECT_EQ(
+            std::vector<float>(main.GetUserList()[1]->values, main.GetUserList()[1]->values + 10),
+            Values(kDefault));
+        EXPECT_EQ(CountLines(capture.lines, "error reading preset file " + file), c.damaged);
+        if (c.damaged > 0)
+        {
+            EXPECT_EQ(CountLines(capture.lines, ", line " + std::to_string(c.line)), 1);
+        }
+
+        const KoPresetResult saved = banks.SaveUserPresets();
+        ASSERT_TRUE(saved.ok) << saved.message;
+        EXPECT_EQ(PresetTestFolder::Read(file), a + b);
+        const auto backups = Starting(folder, "case" + std::to_string(n) + " backup ");
+        if (c.damaged == 0)
+        {
+            EXPECT_TRUE(saved.message.empty()) << saved.message;
+            EXPECT_TRUE(backups.empty());
+            continue;
+        }
+        ASSERT_EQ(backups.size(), 1u);
+        EXPECT_EQ(PresetTestFolder::Read(folder.Path(backups[0])), c.text);
+        const std::string count =
+            c.damaged == 1 ? "1 preset could not be read" : "2 presets could not be read";
+        EXPECT_NE(saved.message.find(count), std::string::npos) << saved.message;
+        EXPECT_NE(saved.message.find(folder.Path(backups[0])), std::string::npos) << saved.message;
+        EXPECT_TRUE(banks.SaveUserPresets().message.empty()); // once
+    }
+}
+
+// Two programs saving the one file at once: each holds the lock from reading
+// the file's identity to the rename, so each merge sees the other's last
+// write, and no preset of either is lost, from the file or from a list.
+TEST_F(Banks, TwoProgramsSavingAtOnceLoseNothing)
+{
+    constexpr int kEach = 40;
+    PresetFileSetFaultHook(PauseBeforeRename);
+    int done[2], go[2];
+    ASSERT_EQ(::pipe(done), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        // The other program: its own preset state on the same file.
+        int rc = 1;
+        {
+            Other other(path);
+            SaveMany(other.banks, "child", kEach);
+            char byte = 1;
+            if (::write(done[1], &byte, 1) == 1 && ::read(go[0], &byte, 1) == 1)
+            {
+                SaveUntilDone(other.banks);
+                std::ofstream out(folder.Path("child-list"));
+                for (const auto& name : UserNames(other.main))
+                    out << name << "\n";
+                rc = out.good() ? 0 : 1;
+            }
+        }
+        ::_exit(rc);
+    }
+    banks.LoadUserPresets();
+    SaveMany(banks, "parent", kEach);
+    char byte = 0;
+    ASSERT_EQ(::read(done[0], &byte, 1), 1);
+    SaveUntilDone(banks);
+    ASSERT_EQ(::write(go[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {done[0], done[1], go[0], go[1]})
+        ::close(fd);
+
+    std::vector<std::string> all;
+    for (const char* who : {"child", "parent"})
+        for (int i = 0; i < kEach; ++i)
+            all.push_back(std::string(who) + " " + std::to_string(i));
+    std::sort(all.begin(), all.end());
+    const auto sorted = [](std::vector<std::string> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    Other fresh(path);
+    EXPECT_EQ(sorted(UserNames(fresh.main)), all) << "the file";
+    EXPECT_EQ(sorted(UserNames(main)), all) << "this program's list";
+    std::vector<std::string> childList;
+    std::ifstream in(folder.Path("child-list"));
+    for (std::string line; std::getline(in, line);)
+        childList.push_back(line);
+    EXPECT_EQ(sorted(childList), all) << "the other program's list";
+}
+
+// Another program holding the lock past the wait: the save fails, says so,
+// and changes nothing; the preset it had goes with the next save.
+TEST_F(Banks, SaveGivesUpOnALockHeldTooLong)
+{
+    PresetTestFolder::Write(path, Entry("Keep", Values(kCd)));
+    banks.LoadUserPresets();
+    const int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const KoPresetResult r = banks.SaveAsNewPreset("Waited");
+    ::close(fd);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("another program"), std::string::npos) << r.message;
+    EXPECT_EQ(PresetTestFolder::Read(path), Entry("Keep", Values(kCd)));
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"Brimline 6 Presets.txt", "Brimline 6 Presets.txt.lock"}));
+
+    ASSERT_TRUE(banks.SaveUserPresets().ok);
+    Other other(path);
+    EXPECT_EQ(UserNames(other.main), (std::vector<std::string>{"Keep", "Waited"}));
+}
+
+// The reader takes at most kPresetFileMaxSize bytes: an import or a save that
+// would write more fails, and the file and the lists stay as they were, so
+// that the file can still be read.
+TEST_F(Banks, NothingIsWrittenBeyondWhatTheReaderTakes)
+{
+    const std::string big(34 << 20, 'b');
+    const std::string old = Entry(big.c_str(), Values(kCd));
+    PresetTestFolder::Write(path, old);
+    banks.LoadUserPresets();
+    ASSERT_EQ(main.GetNumUser(), 1);
+    const std::string more(31 << 20, 'm');
+    const std::string import = folder.Path("import.txt");
+    PresetTestFolder::Write(import, Entry(more.c_str(), Values(kCd)));
+
+    KoPresetResult r = banks.ImportUserPresets(import);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("too large for one preset file (66 MB, at most 64 MB)"),
+              std::string::npos)
+        << r.message.substr(0, 300);
+    EXPECT_EQ(main.GetNumUser(), 1);
+    r = banks.SaveAsNewPreset(more.c_str());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(main.GetNumUser(), 1);
+    EXPECT_EQ(main.curPreset, 0);
+    EXPECT_TRUE(PresetTestFolder::Read(path) == old);
+    Other other(path);
+    EXPECT_EQ(other.main.GetNumUser(), 1);
+}
+
+// A save killed half-way leaves its temporary file; the next save removes
+// those of writers that no longer run on this machine, and no other file.
+TEST_F(Banks, SaveRemovesTemporaryFilesOfDeadWriters)
+{
+    const pid_t dead = ::fork();
+    ASSERT_NE(dead, -1);
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof(host) - 1), 0);
+    const std::string me = std::to_string(::getpid());
+    const std::string gone = std::to_string(dead);
+    const std::string name = "Brimline 6 Presets.txt";
+    const std::vector<std::string> removed = {
+        name + ".tmp-" + host + "-" + gone + "-0",
+        name + ".tmp-" + gone + "-3", // an older build's name, without the host
+    };
+    const std::vector<std::string> kept = {
+        name + ".tmp-" + host + "-" + me + "-999999", // a writer still running
+        name + ".tmp-elsewhere-" + gone + "-0",       // another machine's
+        "Other.txt.tmp-" + std::string(host) + "-" + gone + "-0",
+        name + ".tmp-notes",
+    };
+    for (const auto& n : removed)
+        PresetTestFolder::Write(folder.Path(n), "half");
+    for (const auto& n : kept)
+        PresetTestFolder::Write(folder.Path(n), "half");
+    banks.LoadUserPresets();
+    ASSERT_TRUE(banks.SaveAsNewPreset("New").ok);
+    for (const auto& n : removed)
+        EXPECT_FALSE(std::filesystem::exists(folder.Path(n))) << n;
+    for (const auto& n : kept)
+        EXPECT_TRUE(std::filesystem::exists(folder.Path(n))) << n;
 }

@@ -129,3 +129,70 @@ TEST_F(PresetFileIO, ReadReportsWhatKeptItFromReading)
     EXPECT_EQ(PresetFileReadAll(folder.Path("pipe"), &bytes, &id), EINVAL); // and does not hang
     EXPECT_FALSE(PresetFileStat(folder.Path("none.txt")).exists);
 }
+
+// A file the user made read-only is never replaced: not when the process may
+// not write it, nor when it has no write permission at all, which root (who
+// may write anything) respects too.
+TEST_F(PresetFileIO, WriteProtectedFileIsLeftAsItIs)
+{
+    const bool root = ::geteuid() == 0;
+    const struct
+    {
+        mode_t mode;
+        int err;
+    } cases[] = {
+        {0444, EACCES},
+        {0400, EACCES},
+        {0466, root ? 0 : EACCES}, // others may write; the owner may not
+        {0644, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::oct << c.mode);
+        const std::string path = folder.Path("Presets.txt");
+        ::chmod(path.c_str(), 0644);
+        PresetTestFolder::Write(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        EXPECT_EQ(PresetFileWriteAtomic(path, "new"), c.err);
+        EXPECT_EQ(PresetTestFolder::Read(path), c.err == 0 ? "new" : "old");
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"Presets.txt"});
+    }
+}
+
+// A link whose target is missing (a folder not mounted, a file not synced
+// yet) stays a link: the file is written where it points when that folder
+// is there, and otherwise the write fails.
+TEST_F(PresetFileIO, DanglingLinkIsWrittenThroughOrRefused)
+{
+    std::filesystem::create_directories(folder.dir / "synced");
+    const struct
+    {
+        const char* what;
+        std::string target;   // as the link holds it
+        std::string resolved; // where the file lands, "" when it cannot
+    } cases[] = {
+        {"absolute", folder.Path("synced/abs.txt"), folder.Path("synced/abs.txt")},
+        {"relative", "synced/rel.txt", folder.Path("synced/rel.txt")},
+        {"folder missing", folder.Path("unmounted/Presets.txt"), ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string link = folder.Path(std::string("link-") + c.what);
+        ASSERT_EQ(::symlink(c.target.c_str(), link.c_str()), 0);
+        EXPECT_EQ(PresetFileWriteAtomic(link, "new"), c.resolved.empty() ? ENOENT : 0);
+        struct stat st;
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        if (!c.resolved.empty())
+        {
+            EXPECT_EQ(PresetTestFolder::Read(c.resolved), "new");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.dir / "unmounted"));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"link-absolute", "link-folder missing",
+                                                        "link-relative", "synced"}));
+}

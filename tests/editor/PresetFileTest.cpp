@@ -42,6 +42,8 @@ struct Parsed
         ok = PresetFileParse(text.data(), text.size(), kMax, &r);
     }
     ~Parsed() { PresetFileFreeList(&r.presets); }
+    // The first error's message, "" without one.
+    std::string Message() const { return r.errors.empty() ? "" : r.errors[0].message; }
     std::vector<p_tag*> List() const
     {
         std::vector<p_tag*> v;
@@ -104,7 +106,7 @@ TEST(PresetFile, WriterKeepsEveryEntryReadable)
         PresetFileAppendEntry(text, p);
         PresetFree(p);
         Parsed parsed(text);
-        ASSERT_TRUE(parsed.ok) << parsed.r.message;
+        ASSERT_TRUE(parsed.ok) << parsed.Message();
         const auto list = parsed.List();
         ASSERT_EQ(list.size(), 2u);
         EXPECT_STREQ(list[0]->name, c.nameBack);
@@ -133,7 +135,7 @@ TEST(PresetFile, RoundTripKeepsNamesAndValuesToSixDigits)
         PresetFileAppendEntry(text, p);
 
     Parsed parsed(text);
-    ASSERT_TRUE(parsed.ok) << parsed.r.message;
+    ASSERT_TRUE(parsed.ok) << parsed.Message();
     const auto out = parsed.List();
     ASSERT_EQ(out.size(), in.size());
     for (size_t i = 0; i < in.size(); ++i)
@@ -168,7 +170,7 @@ TEST(PresetFile, ReaderAcceptsCommentsBlanksSpreadValuesAndExtraKeys)
                              "numparam = 4, name = \"B\"\r\n"
                              "1\n"
                              "; not a number\n"
-                             "2 3 junk 9\n"
+                             "2 3\n"
                              "4 5 6\n"
                              "preset name = \"NoCount\", plug = Brimline 6\n"
                              "preset name=\"Spacy \", plug = \"Brimline 6\"  , numparam = 0\n";
@@ -181,58 +183,72 @@ TEST(PresetFile, ReaderAcceptsCommentsBlanksSpreadValuesAndExtraKeys)
     ASSERT_EQ(list[0]->numParam, 4);
     EXPECT_EQ(list[0]->values[0], 1.0f);
     EXPECT_EQ(list[0]->values[1], 2.0f);
-    EXPECT_EQ(list[0]->values[2], 3.0f); // "junk 9" ends that line
+    EXPECT_EQ(list[0]->values[2], 3.0f);
     EXPECT_EQ(list[0]->values[3], 4.0f); // "5 6" past the count are ignored
     EXPECT_STREQ(list[1]->name, "NoCount");
     EXPECT_EQ(list[1]->numParam, 0);
     EXPECT_EQ(list[1]->values, nullptr);
     // The third header has its key against the '=' and fails.
-    EXPECT_STREQ(parsed.r.message, "expected '=', line 10");
+    EXPECT_EQ(parsed.Message(), "expected '=', line 10");
 }
 
-// Each error of the reader: its message and line, the entries before it kept,
-// the one it hit dropped.
-TEST(PresetFile, MalformedFilesGiveTheirMessageAndLine)
+// Each error of the reader: its message and line, the entries before it
+// kept, the one it hit dropped, and reading resumed at the next header.
+TEST(PresetFile, MalformedEntriesGiveTheirMessageAndLineAndCostOnlyThemselves)
 {
     const std::string good = Header("One", 2) + "1 2\n" + Header("Two", 0);
+    const std::string after = Header("After", 1) + "5\n";
     struct Case
     {
         const char* what;
         std::string tail;
         const char* message;
+        bool resumes; // an entry after the damage is read
     };
     const Case cases[] = {
-        {"unknown command", "presets name = \"x\"\n", "unknown command 'presets', line 4"},
-        {"semicolon not first", "  ; comment\n", "unknown command ';', line 4"},
-        {"no equals", "preset name \"x\"\n", "expected '=', line 4"},
-        {"unterminated", "preset name = \"x, plug = Brimline 6\n", "unterminated string, line 4"},
-        {"eof in values", Header("Cut", 10) + "1 2 3 4 5 6\n", "unexpected EOF, line 5"},
-        {"eof after header", Header("Cut", 3), "unexpected EOF, line 4"},
-        {"negative numparam", Header("Neg", -1), "numparam -1 out of range, line 4"},
+        {"unknown command", "presets name = \"x\"\n", "unknown command 'presets', line 4", true},
+        {"semicolon not first", "  ; comment\n", "unknown command ';', line 4", true},
+        {"no equals", "preset name \"x\"\n", "expected '=', line 4", true},
+        {"unterminated", "preset name = \"x, plug = Brimline 6\n1 2 3\n",
+         "unterminated string, line 4", true},
+        {"NUL in a header",
+         std::string("preset name = \"x\", numparam = 1\0"
+                     "0\n1\n",
+                     36),
+         "NUL byte in a header, line 4", true},
+        {"NUL among values", Header("Nul", 2) + std::string("1\0 2\n", 5),
+         "NUL byte among values, line 5", true},
+        {"plus sign", Header("Plus", 2) + "+6 1\n", "not a number '+6', line 5", true},
+        {"glued text", Header("Glued", 3) + "1\n2x 3\n", "not a number '2x', line 6", true},
+        {"eof in values", Header("Cut", 10) + "1 2 3 4 5 6\n", "unexpected EOF, line 5", false},
+        {"eof after header", Header("Cut", 3), "unexpected EOF, line 4", false},
+        {"negative numparam", Header("Neg", -1), "numparam -1 out of range, line 4", true},
         {"overflowing numparam", "preset name = \"Big\", numparam = 99999999999999999999\n",
-         "numparam 99999999999999999999 out of range, line 4"},
-        {"absurd numparam", Header("Huge", 100000000), "numparam 100000000 out of range, line 4"},
-        {"one past the margin", Header("Edge", kMax + 1), "out of range, line 4"},
+         "numparam 99999999999999999999 out of range, line 4", true},
+        {"absurd numparam", Header("Huge", 100000000), "numparam 100000000 out of range, line 4",
+         true},
+        {"one past the margin", Header("Edge", kMax + 1), "out of range, line 4", true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Parsed parsed(good + c.tail);
+        Parsed parsed(good + c.tail + (c.resumes ? after : ""));
         EXPECT_FALSE(parsed.ok);
-        EXPECT_NE(std::string(parsed.r.message).find(c.message), std::string::npos)
-            << parsed.r.message;
-        EXPECT_EQ(parsed.r.line, std::atoi(std::strrchr(c.message, ' ') + 1));
-        const auto list = parsed.List();
-        ASSERT_EQ(list.size(), 2u);
-        EXPECT_STREQ(list[0]->name, "One");
-        EXPECT_STREQ(list[1]->name, "Two");
+        ASSERT_EQ(parsed.r.errors.size(), 1u) << parsed.Message();
+        EXPECT_NE(parsed.Message().find(c.message), std::string::npos) << parsed.Message();
+        EXPECT_EQ(parsed.r.errors[0].line, std::atoi(std::strrchr(c.message, ' ') + 1));
+        std::vector<std::string> names;
+        for (const p_tag* p : parsed.List())
+            names.push_back(p->name);
+        EXPECT_EQ(names, c.resumes ? (std::vector<std::string>{"One", "Two", "After"})
+                                   : (std::vector<std::string>{"One", "Two"}));
     }
     // The largest count the margin allows is read.
     std::string values;
     for (int i = 0; i < kMax; ++i)
         values += "1\n";
     Parsed edge(Header("Edge", kMax) + values);
-    EXPECT_TRUE(edge.ok) << edge.r.message;
+    EXPECT_TRUE(edge.ok) << edge.Message();
 }
 
 // A header longer than any fixed line buffer is one line: the name is whole
@@ -242,7 +258,7 @@ TEST(PresetFile, LongLinesAreReadWhole)
     const std::string name(5000, 'n');
     const std::string text = Header(name.c_str(), 1) + "7\n" + Header("After", 0);
     Parsed parsed(text);
-    ASSERT_TRUE(parsed.ok) << parsed.r.message;
+    ASSERT_TRUE(parsed.ok) << parsed.Message();
     const auto list = parsed.List();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(std::string(list[0]->name), name);
@@ -251,7 +267,7 @@ TEST(PresetFile, LongLinesAreReadWhole)
     // The message of a long bad command stays short enough to keep its line.
     Parsed bad(std::string(400, 'z') + "\n");
     EXPECT_FALSE(bad.ok);
-    EXPECT_NE(std::string(bad.r.message).find(", line 1"), std::string::npos) << bad.r.message;
+    EXPECT_NE(std::string(bad.Message()).find(", line 1"), std::string::npos) << bad.Message();
 }
 
 // A header where values are still expected ends the short entry instead of
@@ -263,7 +279,7 @@ TEST(PresetFile, HeaderEndsAShortEntry)
     gKoLogLevel = 2;
     const std::string text = Header("Short", 10) + "1 2 3 4 5 6\n" + Header("Next", 2) + "8 9\n";
     Parsed parsed(text);
-    ASSERT_TRUE(parsed.ok) << parsed.r.message;
+    ASSERT_TRUE(parsed.ok) << parsed.Message();
     const auto list = parsed.List();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->numParam, 6);

@@ -283,6 +283,38 @@ TEST_F(MenuBarTest, AThousandUserPresetsKeepIdsApartFromTheCommands)
     EXPECT_EQ(saveAs, 1);
 }
 
+// A save that moves a damaged preset file to its backup is done, and the
+// user hears, once, how many presets went there and where.
+TEST_F(MenuBarTest, PresetsKeptInABackupAreToldOnce)
+{
+    const juce::File file = KoGetUserPresetFile();
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    ASSERT_TRUE(file.replaceWithText(
+        "preset name = \"Kept\", plug = Brimline 6, version = 617, numparam = 0\n"
+        "preset name = \"Bad\", plug = Brimline 6, version = 617, numparam = 2\n"
+        "1 nan\n"));
+    ed.presets->LoadUserPresets();
+    ASSERT_EQ(main.GetNumUser(), 1);
+    bar.runSaveAs = [&] { return ed.presets->SaveAsNewPreset("New"); };
+    bar.presetMenuCallback(KoPluginMenuBar::kSaveAsId);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Save As: 1 preset could not be read from " +
+                                    file.getFullPathName().toStdString() +
+                                    ". The file as it was is kept in ",
+                                0),
+              0u)
+        << messages[0];
+    const juce::Array<juce::File> backups = file.getParentDirectory().findChildFiles(
+        juce::File::findFiles, false, "Brimline 6 Presets backup *.txt");
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_NE(messages[0].find(backups[0].getFullPathName().toStdString()), std::string::npos);
+    EXPECT_EQ(main.GetNumUser(), 2);
+
+    bar.presetMenuCallback(KoPluginMenuBar::kSaveAsId);
+    EXPECT_EQ(messages.size(), 1u);
+    ASSERT_TRUE(backups[0].deleteFile());
+}
+
 // A command the preset code could not carry out is shown to the user with
 // the code's own message, and the preset button is released all the same.
 TEST_F(MenuBarTest, FailedPresetCommandsAreShownToTheUser)

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     PresetFileReadResult second;
     if (!PresetFileParse(text.data(), text.size(), kMaxNumParam, &second))
-        Fail(second.message, text);
+        Fail(second.errors[0].message.c_str(), text);
     int again = 0;
     const std::string rewritten = Write(second.presets, &again);
     PresetFileFreeList(&second.presets);
