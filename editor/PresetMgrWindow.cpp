@@ -1,5 +1,6 @@
 #include "PresetMgrWindow.h"
 
+#include "KoEditor.h"
 #include "KoPresetBanks.h"
 
 namespace
@@ -90,6 +91,11 @@ void PresetMgrWindow::closeButtonPressed()
     exitModalState(0);
 }
 
+float PresetMgrWindow::getDesktopScaleFactor() const
+{
+    return KoEditor::getInterfaceScale() * juce::Desktop::getInstance().getGlobalScaleFactor();
+}
+
 //==============================================================================
 KoPresetResult KoApplyPresetManager(KoPresetBanks& presets, PresetListEditor& list,
                                     const std::vector<std::string>& base)
@@ -107,10 +113,7 @@ KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner
         return {false, {false, "There is not enough memory to open the Preset Manager."}};
 
     PresetMgrWindow window;
-    const auto* display =
-        juce::Desktop::getInstance().getDisplays().getDisplayForRect(window.getScreenBounds());
-    const juce::Rectangle<int> area =
-        display != nullptr ? display->userArea : window.getScreenBounds();
+    const juce::Rectangle<int> area = KoDialogScreenArea(window);
     window.setTopLeftPosition(area.getX() + (int)(area.getWidth() * 0.25),
                               area.getY() + (int)(area.getHeight() * 0.25));
     window.setVisible(true);

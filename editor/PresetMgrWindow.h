@@ -33,6 +33,8 @@ public:
     ~PresetMgrWindow() override;
     bool keyPressed(const juce::KeyPress& key) override;
     void closeButtonPressed() override;
+    // The interface scale, as the other dialogs show it.
+    float getDesktopScaleFactor() const override;
 
     PresetMgrComponent content;
 };
