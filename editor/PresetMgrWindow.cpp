@@ -116,6 +116,9 @@ KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner
     const juce::Rectangle<int> area = KoDialogScreenArea(window);
     window.setTopLeftPosition(area.getX() + (int)(area.getWidth() * 0.25),
                               area.getY() + (int)(area.getHeight() * 0.25));
+    // At a large scale on a small screen the quarter would put OK and Cancel
+    // beyond its edge.
+    window.setBounds(window.getBounds().constrainedWithin(area));
     window.setVisible(true);
     window.setAlwaysOnTop(true);
     window.content.listEditor.setPresets(&copy);

@@ -4,8 +4,7 @@
 // screen when the scale grows it. The editor at 200 % is left in the build
 // tree for a reviewer to look at (editor-window-200.png).
 #include "EditorWindow.h"
-
-#include <X11/Xlib.h>
+#include "XWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +14,6 @@ using namespace pe;
 
 namespace
 {
-// The size of the window on the X server.
-juce::Rectangle<int> NativeSize(juce::Component& c)
-{
-    juce::Rectangle<int> size;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return size;
-    XWindowAttributes a{};
-    const auto window = (::Window)(juce::pointer_sized_uint)c.getPeer()->getNativeHandle();
-    if (XGetWindowAttributes(display, window, &a) != 0)
-        size.setSize(a.width, a.height);
-    XCloseDisplay(display);
-    return size;
-}
-
 // The first place where a 4 x 4 block of the picture is all black, which no
 // part of the panel's art is: nothing painted there.
 juce::Optional<juce::Point<int>> BlackBlock(const juce::Image& img)
@@ -90,7 +74,8 @@ TEST_F(EditorScale, EveryScaleChangeShowsTheWholeEditorInAWindowOfTheScaledSize)
         const float scale = (float)percent / 100.0f;
         const juce::Rectangle<int> size(0, 0, (int)(561 * scale), (int)(295 * scale));
         ASSERT_EQ(ed.getLocalBounds(), size);
-        EXPECT_TRUE(PumpUntil([&] { return NativeSize(ed) == size; })) << NativeSize(ed).toString();
+        EXPECT_TRUE(PumpUntil([&] { return XWindowOnScreen(ed).withZeroOrigin() == size; }))
+            << XWindowOnScreen(ed).toString();
         const juce::Image shot = window.Grab();
         const auto black = BlackBlock(shot);
         EXPECT_FALSE(black.hasValue()) << "black at " << black->toString();
