@@ -8,8 +8,12 @@ void KoExitModalWindow(juce::Component& c, int result)
 void KoShowDialogWindow(juce::DialogWindow& w)
 {
     w.setBounds(w.getBounds().withCentre(KoDialogScreenArea(w).getCentre()));
-    w.setVisible(true);
+    // Modal before anything brings a window to the front: JUCE answers a
+    // window brought to the front while another one is modal (the Preset
+    // Manager under Rename) by raising the modal one over it.
+    w.enterModalState(true);
     w.setAlwaysOnTop(true);
+    // On top of the window it serves, which may be on top itself.
     w.toFront(true);
 }
 

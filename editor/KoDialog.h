@@ -18,9 +18,9 @@ struct KoDialogResult
 void KoExitModalWindow(juce::Component& c, int result);
 
 // Puts a modal dialog up the same way every time: centred on the screen at
-// its size, visible, above other windows and in front of the window it
-// serves (a window manager may stack a new window under the focused one,
-// though both are on top), with the keyboard focus.
+// its size, visible in its modal state (the caller then runs its modal
+// loop), above other windows and in front of the window it serves, with the
+// keyboard focus.
 void KoShowDialogWindow(juce::DialogWindow& w);
 
 // The work area of the screen that holds w, in w's own units: the dialogs

@@ -91,6 +91,24 @@ void PresetMgrWindow::closeButtonPressed()
     exitModalState(0);
 }
 
+void PresetMgrWindow::broughtToFront()
+{
+    // While Rename runs, JUCE answers this by bringing the modal windows to
+    // the front, the dialog first and then this window behind it; on X11 that
+    // last restack puts the dialog under this window instead (JUCE 7.0.5
+    // hands XRestackWindows the two windows the wrong way round). Once that
+    // is done, the dialog comes back to the front.
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    if (modal == nullptr || modal == this)
+        return;
+    juce::MessageManager::callAsync(
+        [dialog = juce::Component::SafePointer<juce::Component>(modal)]
+        {
+            if (dialog != nullptr && dialog->isCurrentlyModal())
+                dialog->toFront(true);
+        });
+}
+
 float PresetMgrWindow::getDesktopScaleFactor() const
 {
     return KoEditor::getInterfaceScale() * juce::Desktop::getInstance().getGlobalScaleFactor();

@@ -76,9 +76,9 @@ KoNameDialog::KoNameDialog(const juce::String& title, const juce::String& initia
 
 int KoNameDialog::run()
 {
-    KoShowDialogWindow(*this);
     // Not the window: the modal state then hands the focus to the field.
     setWantsKeyboardFocus(false);
+    KoShowDialogWindow(*this);
     return runModalLoop();
 }
 

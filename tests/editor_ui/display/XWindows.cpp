@@ -80,3 +80,29 @@ int XStackingPosition(juce::Component& w)
     XCloseDisplay(display);
     return position;
 }
+
+bool XHasInputFocus(juce::Component& w)
+{
+    const ::Window window = NativeWindow(w);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr || window == 0)
+        return false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    // The focus may sit in a child window of JUCE's own.
+    bool inside = false;
+    while (focus != 0 && focus != PointerRoot && !inside)
+    {
+        inside = focus == window;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, focus, &root, &parent, &children, &count) == 0)
+            break;
+        if (children != nullptr)
+            XFree(children);
+        focus = parent == root ? 0 : parent;
+    }
+    XCloseDisplay(display);
+    return inside;
+}

@@ -17,3 +17,6 @@ juce::Rectangle<int> XScreenArea();
 // manager) in the server's stacking order of the screen's windows, bottom
 // first; -1 when it is not there.
 int XStackingPosition(juce::Component& w);
+
+// Whether the server's input focus (where typed keys go) is in the window.
+bool XHasInputFocus(juce::Component& w);
