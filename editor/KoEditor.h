@@ -18,6 +18,10 @@ class KoEditText;
 // then wants focus, the pressed one takes it); Tab and Shift+Tab move between
 // the texts; Return, Escape or a click on the background panel leave it.
 // Every loss of focus commits the text that had it.
+//
+// The interface scale is the process's: every open editor measures its
+// design size times the scale, its children scaled to fit, so that a host
+// learns the whole size from the editor itself.
 class KoEditor : public juce::AudioProcessorEditor
 {
 public:
