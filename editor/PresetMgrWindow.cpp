@@ -91,15 +91,17 @@ void PresetMgrWindow::closeButtonPressed()
     exitModalState(0);
 }
 
-void PresetMgrWindow::broughtToFront()
+namespace
 {
-    // While Rename runs, JUCE answers this by bringing the modal windows to
-    // the front, the dialog first and then this window behind it; on X11 that
-    // last restack puts the dialog under this window instead (JUCE 7.0.5
-    // hands XRestackWindows the two windows the wrong way round). Once that
-    // is done, the dialog comes back to the front.
+// While Rename runs, JUCE answers this window coming to the front or taking
+// the focus by bringing the modal windows to the front, the dialog first and
+// then this window behind it; on X11 that last restack puts the dialog under
+// this window instead (JUCE 7.0.5 hands XRestackWindows the two windows the
+// wrong way round). Once that is done, the dialog comes back to the front.
+void BringDialogBackAbove(juce::Component& manager)
+{
     auto* modal = juce::Component::getCurrentlyModalComponent();
-    if (modal == nullptr || modal == this)
+    if (modal == nullptr || modal == &manager)
         return;
     juce::MessageManager::callAsync(
         [dialog = juce::Component::SafePointer<juce::Component>(modal)]
@@ -107,6 +109,19 @@ void PresetMgrWindow::broughtToFront()
             if (dialog != nullptr && dialog->isCurrentlyModal())
                 dialog->toFront(true);
         });
+}
+} // namespace
+
+void PresetMgrWindow::broughtToFront()
+{
+    BringDialogBackAbove(*this);
+}
+
+void PresetMgrWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    if (isActiveWindow())
+        BringDialogBackAbove(*this);
 }
 
 float PresetMgrWindow::getDesktopScaleFactor() const

@@ -35,8 +35,9 @@ public:
     void closeButtonPressed() override;
     // The interface scale, as the other dialogs show it.
     float getDesktopScaleFactor() const override;
-    // Puts a dialog of the manager's own (Rename) back in front of it.
+    // Put a dialog of the manager's own (Rename) back in front of it.
     void broughtToFront() override;
+    void activeWindowStatusChanged() override;
 
     PresetMgrComponent content;
 };

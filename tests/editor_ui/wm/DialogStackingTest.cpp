@@ -12,47 +12,79 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace ui;
 
-TEST(DialogStacking, RenameOpensAboveThePresetManagerWithTheKeyboardFocus)
+namespace
+{
+
+// Where the window manager stacks the two windows once it has had half a
+// second (25 ticks of the script) to place them: the manager's place and the
+// dialog's, bottom first.
+struct Stacking
+{
+    int manager = -1, rename = -1;
+};
+} // namespace
+
+TEST(DialogStacking, RenameOpensAndStaysAboveThePresetManagerWithTheKeyboardFocus)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs an X display with a window manager";
     WriteUserPresets({"A", "B"});
     Instance a;
     PresetMgrWindow* manager = nullptr;
-    int ticks = 0;
-    int managerAt = -1, renameAt = -1;
+    Stacking opened, afterClick;
     bool fieldHasFocus = false, keysGoThere = false;
-    ModalScript script(
-        {On<PresetMgrWindow>(
-             [&](PresetMgrWindow& w)
-             {
-                 manager = &w;
-                 w.content.listEditor.selectRow(1);
-                 w.content.renameButton.triggerClick();
-             }),
-         // Not On<RenameDialog>, which would bring the window to the front
-         // itself: the window manager has had half a second to place it.
-         [&]
-         {
-             auto* d = dynamic_cast<RenameDialog*>(juce::Component::getCurrentlyModalComponent());
-             if (d == nullptr || !d->isShowing() || ++ticks < 25)
-                 return false;
-             managerAt = XStackingPosition(*manager);
-             renameAt = XStackingPosition(*d);
-             fieldHasFocus = d->getNameComponent().presetName.hasKeyboardFocus(false);
-             keysGoThere = XHasInputFocus(*d);
-             Close(*d);
-             return true;
-         },
-         On<PresetMgrWindow>([&](PresetMgrWindow& w) { Close(w); })});
+    // A step on the Rename window after the settling time; not On<>, which
+    // would bring the window to the front itself.
+    auto settled = [&](std::function<void(RenameDialog&)> act)
+    {
+        return [&manager, act, ticks = 0]() mutable
+        {
+            auto* d = dynamic_cast<RenameDialog*>(juce::Component::getCurrentlyModalComponent());
+            if (d == nullptr || !d->isShowing() || ++ticks < 25)
+                return false;
+            act(*d);
+            return true;
+        };
+    };
+    auto stacking = [&](RenameDialog& d) {
+        return Stacking{XStackingPosition(*manager), XStackingPosition(d)};
+    };
+    ModalScript script({On<PresetMgrWindow>(
+                            [&](PresetMgrWindow& w)
+                            {
+                                manager = &w;
+                                w.content.listEditor.selectRow(1);
+                                w.content.renameButton.triggerClick();
+                            }),
+                        settled(
+                            [&](RenameDialog& d)
+                            {
+                                opened = stacking(d);
+                                fieldHasFocus =
+                                    d.getNameComponent().presetName.hasKeyboardFocus(false);
+                                keysGoThere = XHasInputFocus(d);
+                                // The user clicks the manager, which the window
+                                // manager raises.
+                                manager->toFront(true);
+                            }),
+                        settled(
+                            [&](RenameDialog& d)
+                            {
+                                afterClick = stacking(d);
+                                Close(d);
+                            }),
+                        On<PresetMgrWindow>([&](PresetMgrWindow& w) { Close(w); })});
     KoRunPresetManager(*a.editor.presets);
     EXPECT_TRUE(script.finished());
-    EXPECT_GE(managerAt, 0);
-    EXPECT_GT(renameAt, managerAt);
+    EXPECT_GE(opened.manager, 0);
+    EXPECT_GT(opened.rename, opened.manager);
     EXPECT_TRUE(fieldHasFocus);
     EXPECT_TRUE(keysGoThere);
+    EXPECT_GE(afterClick.manager, 0);
+    EXPECT_GT(afterClick.rename, afterClick.manager);
     KoGetUserPresetFile().deleteFile();
 }
