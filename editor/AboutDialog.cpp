@@ -1,5 +1,6 @@
 #include "AboutDialog.h"
 
+#include "KoEditor.h"
 #include "KoFolders.h"
 #include "KoPluginDef.h"
 #include "KoProcessor.h"
@@ -81,7 +82,10 @@ void AboutComponent::mouseDown(const juce::MouseEvent& e)
 }
 
 //==============================================================================
-AboutDialog::AboutDialog() : juce::DialogWindow("About", juce::Colours::azure, true, true, 1.0f) {}
+AboutDialog::AboutDialog()
+    : juce::DialogWindow("About", juce::Colours::azure, true, true, KoEditor::getInterfaceScale())
+{
+}
 
 bool AboutDialog::keyPressed(const juce::KeyPress& key)
 {

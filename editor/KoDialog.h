@@ -18,8 +18,15 @@ struct KoDialogResult
 void KoExitModalWindow(juce::Component& c, int result);
 
 // Puts a modal dialog up the same way every time: centred on the screen at
-// its size, visible and above other windows.
+// its size, visible in its modal state (the caller then runs its modal
+// loop), above other windows and in front of the window it serves, with the
+// keyboard focus.
 void KoShowDialogWindow(juce::DialogWindow& w);
+
+// The work area of the screen that holds w, in w's own units: the dialogs
+// show the interface scale (KoEditor::getInterfaceScale) as their desktop
+// scale, and are placed in its units.
+juce::Rectangle<int> KoDialogScreenArea(const juce::Component& w);
 
 // The background of the dialogs' content.
 constexpr juce::uint32 kKoDialogBackground = 0xff323e44;

@@ -8,9 +8,23 @@
 #include "log/KoLog.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// The interface scale of the process and its open editors, message thread
+// only. JUCE's desktop scale stays 1: its LV2 wrapper tells the host the
+// editor's unscaled size, so a host window would cut off everything beyond
+// it; an editor whose own size is the scaled one tells every wrapper the
+// truth.
+float gKoInterfaceScale = 1.0f;
+std::vector<KoEditor*> gKoOpenEditors;
+} // namespace
 
 KoEditor::KoEditor(KoProcessor& p) : juce::AudioProcessorEditor(p), processor(p)
 {
+    gKoOpenEditors.push_back(this);
     // A tip shows as soon as the mouse rests on a control.
     tooltipWindow->setMillisecondsBeforeTipAppears(0);
     if (gKoLogLevel >= 3)
@@ -19,6 +33,8 @@ KoEditor::KoEditor(KoProcessor& p) : juce::AudioProcessorEditor(p), processor(p)
 
 KoEditor::~KoEditor()
 {
+    gKoOpenEditors.erase(std::remove(gKoOpenEditors.begin(), gKoOpenEditors.end(), this),
+                         gKoOpenEditors.end());
     if (gKoLogLevel >= 3)
         KoLog3("KoEditor", "~KoEditor");
 }
@@ -88,11 +104,36 @@ void KoEditor::setInterfaceScalePct(int percent)
         const auto [lo, hi] = std::minmax_element(choices.begin(), choices.end());
         percent = std::clamp(percent, *lo, *hi);
     }
-    const float scale = (float)percent / 100.0f;
-    auto& desktop = juce::Desktop::getInstance();
-    if (desktop.getGlobalScaleFactor() != scale)
-        desktop.setGlobalScaleFactor(scale);
-    setBounds(getX(), getY(), unscaledWidth, unscaledHeight);
+    gKoInterfaceScale = (float)percent / 100.0f;
+    for (KoEditor* e : gKoOpenEditors)
+        e->applyInterfaceScale();
+}
+
+float KoEditor::getInterfaceScale()
+{
+    return gKoInterfaceScale;
+}
+
+void KoEditor::applyInterfaceScale()
+{
+    const float scale = gKoInterfaceScale;
+    for (auto* c : getChildren())
+        c->setTransform(juce::AffineTransform::scale(scale));
+    // Whole pixels inside the scaled panel: no part-covered edge row.
+    const int w = (int)std::floor((float)unscaledWidth * scale);
+    const int h = (int)std::floor((float)unscaledHeight * scale);
+    if (w == getWidth() && h == getHeight())
+        return;
+    setSize(w, h);
+    // JUCE repaints inside setSize, before a window of its own has grown,
+    // clipped to its old size: the grown part would stay black.
+    repaint();
+    // In a window of its own (the Standalone's), which grew with the editor
+    // from its top-left corner, the whole window stays on the screen.
+    if (auto* window = findParentComponentOfClass<juce::ResizableWindow>())
+        if (auto* d = juce::Desktop::getInstance().getDisplays().getDisplayForRect(
+                window->getScreenBounds()))
+            window->setBounds(window->getBounds().constrainedWithin(d->userArea));
 }
 
 void KoEditor::onPreferencesUpdated()

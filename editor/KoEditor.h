@@ -18,6 +18,10 @@ class KoEditText;
 // then wants focus, the pressed one takes it); Tab and Shift+Tab move between
 // the texts; Return, Escape or a click on the background panel leave it.
 // Every loss of focus commits the text that had it.
+//
+// The interface scale is the process's: every open editor measures its
+// design size times the scale, its children scaled to fit, so that a host
+// learns the whole size from the editor itself.
 class KoEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -40,8 +44,10 @@ public:
     virtual void putParam(int index, float value);
     virtual void setKnobDragMode(KoProcessor::KnobDragMode mode) {}
     virtual void setShowValuePopups(bool show) {}
-    // Sets JUCE's process-wide scale (every editor of the process follows)
-    // and puts the editor back to its design size.
+    // Sets the interface scale of the process, one of the offered choices:
+    // every open editor of the process takes its design size times the scale
+    // with its content scaled to fit, and the dialogs follow (see
+    // getInterfaceScale).
     virtual void setInterfaceScalePct(int percent);
     virtual void setMeterUpdateMsec(int msec) {}
     // After a preset load; mainGroup is true for the main preset group.
@@ -64,12 +70,20 @@ public:
     void removeFocusableText(KoEditText* text);
     const juce::Array<KoEditText*>& getFocusableTexts() const { return focusableTexts; }
 
+    // The interface scale of the process (1.0 for 100 %), which every
+    // editor and every dialog window of the framework shows.
+    static float getInterfaceScale();
+
     KoProcessor& processor;
     // The design size in unscaled pixels; the concrete editor sets it.
     int unscaledWidth = 0;
     int unscaledHeight = 0;
 
 private:
+    // Sizes the editor to its design size times the process's scale and
+    // scales every child by it.
+    void applyInterfaceScale();
+
     juce::Array<KoEditText*> focusableTexts;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
 };

@@ -117,7 +117,8 @@ void KoPrefsComponent::buttonClicked(juce::Button* b)
 
 //==============================================================================
 KoPrefsDialog::KoPrefsDialog(juce::PropertyPanel& panel, int panelHeight)
-    : juce::DialogWindow("Preferences", juce::Colours::azure, true, true, 1.0f)
+    : juce::DialogWindow("Preferences", juce::Colours::azure, true, true,
+                         KoEditor::getInterfaceScale())
 {
     setContentOwned(new KoPrefsComponent(panel, panelHeight), true);
 }

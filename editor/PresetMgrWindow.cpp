@@ -1,5 +1,6 @@
 #include "PresetMgrWindow.h"
 
+#include "KoEditor.h"
 #include "KoPresetBanks.h"
 
 namespace
@@ -90,6 +91,44 @@ void PresetMgrWindow::closeButtonPressed()
     exitModalState(0);
 }
 
+namespace
+{
+// While Rename runs, JUCE answers this window coming to the front or taking
+// the focus by bringing the modal windows to the front, the dialog first and
+// then this window behind it; on X11 that last restack puts the dialog under
+// this window instead (JUCE 7.0.5 hands XRestackWindows the two windows the
+// wrong way round). Once that is done, the dialog comes back to the front.
+void BringDialogBackAbove(juce::Component& manager)
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    if (modal == nullptr || modal == &manager)
+        return;
+    juce::MessageManager::callAsync(
+        [dialog = juce::Component::SafePointer<juce::Component>(modal)]
+        {
+            if (dialog != nullptr && dialog->isCurrentlyModal())
+                dialog->toFront(true);
+        });
+}
+} // namespace
+
+void PresetMgrWindow::broughtToFront()
+{
+    BringDialogBackAbove(*this);
+}
+
+void PresetMgrWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    if (isActiveWindow())
+        BringDialogBackAbove(*this);
+}
+
+float PresetMgrWindow::getDesktopScaleFactor() const
+{
+    return KoEditor::getInterfaceScale() * juce::Desktop::getInstance().getGlobalScaleFactor();
+}
+
 //==============================================================================
 KoPresetResult KoApplyPresetManager(KoPresetBanks& presets, PresetListEditor& list,
                                     const std::vector<std::string>& base)
@@ -107,12 +146,12 @@ KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner
         return {false, {false, "There is not enough memory to open the Preset Manager."}};
 
     PresetMgrWindow window;
-    const auto* display =
-        juce::Desktop::getInstance().getDisplays().getDisplayForRect(window.getScreenBounds());
-    const juce::Rectangle<int> area =
-        display != nullptr ? display->userArea : window.getScreenBounds();
+    const juce::Rectangle<int> area = KoDialogScreenArea(window);
     window.setTopLeftPosition(area.getX() + (int)(area.getWidth() * 0.25),
                               area.getY() + (int)(area.getHeight() * 0.25));
+    // At a large scale on a small screen the quarter would put OK and Cancel
+    // beyond its edge.
+    window.setBounds(window.getBounds().constrainedWithin(area));
     window.setVisible(true);
     window.setAlwaysOnTop(true);
     window.content.listEditor.setPresets(&copy);

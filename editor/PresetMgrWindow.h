@@ -33,6 +33,11 @@ public:
     ~PresetMgrWindow() override;
     bool keyPressed(const juce::KeyPress& key) override;
     void closeButtonPressed() override;
+    // The interface scale, as the other dialogs show it.
+    float getDesktopScaleFactor() const override;
+    // Put a dialog of the manager's own (Rename) back in front of it.
+    void broughtToFront() override;
+    void activeWindowStatusChanged() override;
 
     PresetMgrComponent content;
 };

@@ -1,5 +1,7 @@
 #include "SaveAsPresetComponent.h"
 
+#include "KoEditor.h"
+
 SaveAsPresetComponent::SaveAsPresetComponent(juce::String initialName)
 {
     label.setName("new label");
@@ -66,7 +68,7 @@ void SaveAsPresetComponent::textEditorReturnKeyPressed(juce::TextEditor&)
 
 //==============================================================================
 KoNameDialog::KoNameDialog(const juce::String& title, const juce::String& initialName)
-    : juce::DialogWindow(title, juce::Colours::azure, true, true, 1.0f),
+    : juce::DialogWindow(title, juce::Colours::azure, true, true, KoEditor::getInterfaceScale()),
       content(new SaveAsPresetComponent(initialName))
 {
     setContentOwned(content, true);
@@ -74,9 +76,9 @@ KoNameDialog::KoNameDialog(const juce::String& title, const juce::String& initia
 
 int KoNameDialog::run()
 {
-    KoShowDialogWindow(*this);
     // Not the window: the modal state then hands the focus to the field.
     setWantsKeyboardFocus(false);
+    KoShowDialogWindow(*this);
     return runModalLoop();
 }
 

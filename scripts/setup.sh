@@ -10,6 +10,8 @@ BRIMLINE_PACKAGES=(
     clang libclang-rt-14-dev
     juce-modules-source juce-tools
     xvfb xauth x11-utils fonts-dejavu-core
+    # The window manager of the window tests that stack windows (their own Xvfb).
+    openbox
     locales
     # The user manual: groff's PDF output builds it, pdftotext reads it back.
     groff poppler-utils

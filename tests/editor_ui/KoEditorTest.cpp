@@ -22,7 +22,7 @@ protected:
     ~EditorTest() override
     {
         proc.removeListener(&ear);
-        juce::Desktop::getInstance().setGlobalScaleFactor(1.0f);
+        editor.setInterfaceScalePct(100);
     }
 
     Ri6Processor proc;
@@ -88,11 +88,13 @@ TEST_F(EditorTest, PreferencesAreLimitedWhenApplied)
         EXPECT_EQ(editor.scalePct, c.wantScale);
         EXPECT_EQ(editor.meterMsec, c.wantMeter);
         EXPECT_EQ((int)gKoLogLevel, c.wantLevel);
-        // The scale is the process's; the editor keeps its design size.
-        EXPECT_FLOAT_EQ(juce::Desktop::getInstance().getGlobalScaleFactor(),
-                        (float)c.wantScale / 100.0f);
-        EXPECT_EQ(editor.getWidth(), 561);
-        EXPECT_EQ(editor.getHeight(), 295);
+        // The scale is the process's; the editor takes its design size
+        // times the scale, and JUCE's own desktop scale stays 1.
+        const float scale = (float)c.wantScale / 100.0f;
+        EXPECT_FLOAT_EQ(KoEditor::getInterfaceScale(), scale);
+        EXPECT_EQ(editor.getWidth(), (int)(561 * scale));
+        EXPECT_EQ(editor.getHeight(), (int)(295 * scale));
+        EXPECT_FLOAT_EQ(juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f);
     }
 
     // Nothing stored: the defaults.
@@ -105,6 +107,35 @@ TEST_F(EditorTest, PreferencesAreLimitedWhenApplied)
     EXPECT_EQ(editor.scalePct, 100);
     EXPECT_EQ(editor.meterMsec, 50);
     EXPECT_EQ((int)gKoLogLevel, 0);
+}
+
+// The scale is the process's: every open editor takes it, its children shown
+// and hit at their design places times the scale; a closed editor is
+// forgotten.
+TEST_F(EditorTest, EveryOpenEditorTakesTheScaleWithItsContentScaled)
+{
+    juce::Component child;
+    editor.addAndMakeVisible(child);
+    child.setBounds(100, 40, 20, 10);
+    editor.setVisible(true); // hit tests find visible components only
+    Ri6Processor second;
+    auto other = std::make_unique<ProbeEditor>(second);
+    other->setInterfaceScalePct(150);
+    for (KoEditor* e : {(KoEditor*)&editor, (KoEditor*)other.get()})
+    {
+        EXPECT_EQ(e->getWidth(), 841);
+        EXPECT_EQ(e->getHeight(), 442);
+    }
+    EXPECT_EQ(editor.getLocalArea(&child, child.getLocalBounds()),
+              juce::Rectangle<int>(150, 60, 30, 15));
+    EXPECT_EQ(editor.getComponentAt(175, 72), &child);
+    EXPECT_EQ(editor.getComponentAt(105, 45), &editor);
+
+    other.reset();
+    editor.setInterfaceScalePct(200);
+    EXPECT_EQ(editor.getWidth(), 1122);
+    EXPECT_EQ(editor.getHeight(), 590);
+    EXPECT_EQ(editor.getComponentAt(235, 95), &child);
 }
 
 TEST_F(EditorTest, ControlsNameTheirParameters)

@@ -189,22 +189,21 @@ TEST(Ri6Editor, PreferencesOutOfRangeAreLimited)
         {
             Ri6Editor ed(proc);
             // The scale is every window's of the process: one of the choices.
-            EXPECT_FLOAT_EQ(juce::Desktop::getInstance().getGlobalScaleFactor(), c.wantScale);
+            EXPECT_FLOAT_EQ(KoEditor::getInterfaceScale(), c.wantScale);
             EXPECT_EQ(ed.getTimerInterval(), c.wantMsec);
-            EXPECT_EQ(ed.getWidth(), 561);
-            EXPECT_EQ(ed.getHeight(), 295);
+            EXPECT_EQ(ed.getWidth(), (int)(561 * c.wantScale));
+            EXPECT_EQ(ed.getHeight(), (int)(295 * c.wantScale));
             proc.prefs->setValue("InterfaceScale", 5000);
             ed.onPreferencesUpdated();
-            EXPECT_FLOAT_EQ(juce::Desktop::getInstance().getGlobalScaleFactor(), 2.0f);
+            EXPECT_FLOAT_EQ(KoEditor::getInterfaceScale(), 2.0f);
         }
-        juce::Desktop::getInstance().setGlobalScaleFactor(1.0f);
     }
     // Nothing stored: 100 % and 50 ms.
     Ri6Processor proc;
     proc.prefs->removeValue("InterfaceScale");
     proc.prefs->removeValue("MeterUpdateMsec");
     Ri6Editor ed(proc);
-    EXPECT_FLOAT_EQ(juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(KoEditor::getInterfaceScale(), 1.0f);
     EXPECT_EQ(ed.getTimerInterval(), 50);
 }
 

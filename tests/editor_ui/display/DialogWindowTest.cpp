@@ -5,9 +5,11 @@
 #include "DialogFixture.h"
 #include "KoPrefsDialog.h"
 #include "LogCapture.h"
+#include "ModalScript.h"
 #include "PresetMgrWindow.h"
 #include "RenameDialog.h"
 #include "SaveAsDialog.h"
+#include "XWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -18,94 +20,6 @@ using namespace ui;
 
 namespace
 {
-// Steps run one after the other on the message thread while the code under
-// test sits in a modal loop; each step waits until it can act.
-class ModalScript : private juce::Timer
-{
-public:
-    using Step = std::function<bool()>; // true once it has acted
-
-    explicit ModalScript(std::vector<Step> s) : steps(std::move(s)) { startTimer(20); }
-    ~ModalScript() override { stopTimer(); }
-    bool finished() const { return next == steps.size(); }
-
-private:
-    void timerCallback() override
-    {
-        if (finished())
-            return stopTimer();
-        if (steps[next]())
-        {
-            ++next;
-            waited = 0;
-        }
-        else if (++waited > 500)
-        {
-            ADD_FAILURE() << "step " << next << " never found its window";
-            stopTimer();
-            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        }
-    }
-
-    std::vector<Step> steps;
-    size_t next = 0;
-    int waited = 0;
-};
-
-// A nested dialog that has ended its loop stays on the desktop until the code
-// that ran it has read it and deleted it.
-bool OtherWindowsUp(juce::Component* w)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-    {
-        auto* c = desktop.getComponent(i);
-        if (c != w && dynamic_cast<juce::ResizableWindow*>(c) != nullptr &&
-            !c->isCurrentlyModal(false))
-            return true;
-    }
-    return false;
-}
-
-// A step on the top modal window once it is a W, showing, with the keyboard
-// focus inside it. Without a window manager nothing gives a new window the
-// X input focus: the step asks for it, as a window manager would give it.
-template <class W>
-ModalScript::Step On(std::function<void(W&)> act)
-{
-    return [act]
-    {
-        auto* w = dynamic_cast<W*>(juce::Component::getCurrentlyModalComponent());
-        if (w == nullptr || !w->isShowing() || OtherWindowsUp(w))
-            return false;
-        auto* focus = juce::Component::getCurrentlyFocusedComponent();
-        if (focus == nullptr || !(focus == w || w->isParentOf(focus)))
-        {
-            w->toFront(true);
-            return false;
-        }
-        act(*w);
-        return true;
-    };
-}
-
-void Key(juce::Component& w, const juce::KeyPress& k)
-{
-    w.getPeer()->handleKeyPress(k);
-}
-
-void Type(juce::Component& w, const juce::String& text)
-{
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        const juce::juce_wchar c = p.getAndAdvance();
-        Key(w, juce::KeyPress((int)c, juce::ModifierKeys(), c));
-    }
-}
-
-const juce::KeyPress kReturn(juce::KeyPress::returnKey);
-const juce::KeyPress kEscape(juce::KeyPress::escapeKey);
-
 // The window as it looks, left in the build tree for a reviewer.
 void Picture(juce::Component& w, const char* name)
 {
@@ -116,11 +30,6 @@ void Picture(juce::Component& w, const char* name)
     juce::PNGImageFormat().writeImageToStream(w.createComponentSnapshot(w.getLocalBounds()),
                                               stream);
 #endif
-}
-
-void Close(juce::DocumentWindow& w)
-{
-    w.getCloseButton()->triggerClick();
 }
 
 class DialogWindows : public testing::Test
@@ -137,7 +46,6 @@ protected:
     {
         PrefsFile().deleteFile();
         KoGetUserPresetFile().deleteFile();
-        juce::Desktop::getInstance().setGlobalScaleFactor(1.0f);
     }
     LogCapture log;
 };
@@ -400,4 +308,62 @@ TEST_F(DialogWindows, ViewClosedDuringADialogGetsNothingApplied)
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(UserNames(a.editor.main), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(FileBytes(KoGetUserPresetFile()), before);
+}
+
+// Every dialog shows the interface scale, as the editor that opened it does,
+// whole on the screen: centred, or the Preset Manager at a quarter of the
+// screen as far as it fits.
+TEST_F(DialogWindows, EveryDialogShowsTheInterfaceScaleOnTheScreen)
+{
+    WriteUserPresets({"A", "B"});
+    Instance a;
+    struct Shown
+    {
+        juce::String title;
+        juce::Rectangle<int> bounds, native;
+    };
+    std::vector<Shown> shown;
+    auto seen = [&](juce::DocumentWindow& w) {
+        shown.push_back({w.getName(), w.getBounds(), XWindowOnScreen(w)});
+    };
+    for (const int percent : {200, 150})
+    {
+        SCOPED_TRACE(percent);
+        a.editor.setInterfaceScalePct(percent);
+        shown.clear();
+        ModalScript script({On<SaveAsDialog>([&](SaveAsDialog& d) { seen(d), Close(d); }),
+                            On<KoPrefsDialog>([&](KoPrefsDialog& d) { seen(d), Close(d); }),
+                            On<AboutDialog>([&](AboutDialog& d) { seen(d), Close(d); }),
+                            On<PresetMgrWindow>(
+                                [&](PresetMgrWindow& w)
+                                {
+                                    seen(w);
+                                    w.content.listEditor.selectRow(0);
+                                    w.content.renameButton.triggerClick();
+                                }),
+                            On<RenameDialog>([&](RenameDialog& d) { seen(d), Close(d); }),
+                            On<PresetMgrWindow>([&](PresetMgrWindow& w) { Close(w); })});
+        KoRunSaveAsCommand(*a.editor.presets);
+        KoRunPreferencesCommand(a.editor, false);
+        KoRunAboutDialog(juce::AudioProcessor::wrapperType_LV2);
+        KoRunPresetManager(*a.editor.presets);
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(shown.size(), 5u);
+        const float scale = (float)percent / 100.0f;
+        const juce::Rectangle<int> screen = XScreenArea();
+        for (const auto& s : shown)
+        {
+            SCOPED_TRACE(s.title);
+            EXPECT_NEAR(s.native.getWidth(), s.bounds.getWidth() * scale, 1.0);
+            EXPECT_NEAR(s.native.getHeight(), s.bounds.getHeight() * scale, 1.0);
+            EXPECT_TRUE(screen.contains(s.native)) << s.native.toString();
+            // Centred in the window's own units: within a few pixels.
+            if (s.title != "Preset Manager")
+            {
+                EXPECT_NEAR(s.native.getCentreX(), screen.getCentreX(), 4);
+                EXPECT_NEAR(s.native.getCentreY(), screen.getCentreY(), 4);
+            }
+        }
+    }
+    a.editor.setInterfaceScalePct(100);
 }

@@ -89,6 +89,23 @@ protected:
     Ri6Processor proc;
     std::unique_ptr<EditorWindow> window;
 };
+
+// The same clicks where the editor shows its controls at each offered scale.
+class EditorBindingsAtScale : public EditorBindings, public testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        EditorBindings::SetUp();
+        proc.prefs->setValue("InterfaceScale", GetParam());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        // Later processors of the test home read the preferences file.
+        proc.prefs->removeValue("InterfaceScale");
+    }
+};
 } // namespace
 
 TEST_F(EditorBindings, AFreshEditorShowsTheProcessorsState)
@@ -199,12 +216,15 @@ TEST_F(EditorBindings, ClosingTheEditorInTheMiddleOfADragEndsTheGesture)
     proc.removeListener(&ear);
 }
 
-TEST_F(EditorBindings, TogglesSelectorsAndDoubleClicks)
+TEST_P(EditorBindingsAtScale, TogglesSelectorsAndDoubleClicks)
 {
     proc.setParamValueNotifyingHost(9, 1.0f); // "Auto Release" on
     proc.setParamValueNotifyingHost(6, 16.0f);
     proc.setParamValueNotifyingHost(7, 0.0f);
     Open();
+    const float scale = (float)GetParam() / 100.0f;
+    ASSERT_FLOAT_EQ(KoEditor::getInterfaceScale(), scale);
+    EXPECT_EQ(Ed().getWidth(), (int)(561 * scale));
     HostEar ear;
     proc.addListener(&ear);
 
@@ -264,6 +284,8 @@ TEST_F(EditorBindings, TogglesSelectorsAndDoubleClicks)
     EXPECT_FLOAT_EQ(Ed().thresholdFaderL->value, Ed().thresholdFaderR->value);
     proc.removeListener(&ear);
 }
+
+INSTANTIATE_TEST_SUITE_P(InterfaceScale, EditorBindingsAtScale, testing::Values(100, 150, 200));
 
 TEST_F(EditorBindings, RenderThreadAutomationReachesTheControlsWithinOnePeriod)
 {

@@ -88,9 +88,10 @@ void EditorWindow::Mouse(juce::Point<int> at, juce::ModifierKeys mods, int after
 {
     time += afterMs;
     juce::ModifierKeys::currentModifiers = mods;
-    editor->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
-                                        at.toFloat(), mods, juce::MouseInputSource::defaultPressure,
-                                        0.0f, time);
+    // The panel lies at the design origin, scaled as every child is.
+    const auto shown = editor->getLocalPoint(editor->panel.get(), at.toFloat());
+    editor->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, shown, mods,
+                                        juce::MouseInputSource::defaultPressure, 0.0f, time);
 }
 
 // Events a second apart: no two of them make a double click unless the test

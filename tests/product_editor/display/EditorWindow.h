@@ -52,8 +52,10 @@ public:
     // Deletes the editor as a host does when it closes the view.
     void Close();
 
-    // Mouse events at editor coordinates through the window, as the X
-    // server's would arrive; mods are added to the left button.
+    // Mouse events at design coordinates (the layout tables', 561 x 295)
+    // through the window, where the editor at its interface scale shows that
+    // point, as the X server's would arrive; mods are added to the left
+    // button.
     void Down(juce::Point<int> at, juce::ModifierKeys mods = {});
     void Drag(juce::Point<int> at, juce::ModifierKeys mods = {});
     void Up(juce::Point<int> at, juce::ModifierKeys mods = {});

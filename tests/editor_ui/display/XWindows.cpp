@@ -1,0 +1,108 @@
+#include "XWindows.h"
+
+#include <X11/Xlib.h>
+
+namespace
+{
+::Window NativeWindow(juce::Component& w)
+{
+    auto* peer = w.getPeer();
+    return peer != nullptr ? (::Window)(juce::pointer_sized_uint)peer->getNativeHandle() : 0;
+}
+
+// The window's ancestor that is a child of the root: the window itself, or
+// the frame a window manager put it in.
+::Window TopLevel(Display* display, ::Window window)
+{
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+}
+} // namespace
+
+juce::Rectangle<int> XWindowOnScreen(juce::Component& w)
+{
+    juce::Rectangle<int> r;
+    const ::Window window = NativeWindow(w);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr || window == 0)
+        return r;
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (XGetWindowAttributes(display, window, &a) != 0 &&
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        r = {x, y, a.width, a.height};
+    XCloseDisplay(display);
+    return r;
+}
+
+juce::Rectangle<int> XScreenArea()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {};
+    const juce::Rectangle<int> r(DisplayWidth(display, DefaultScreen(display)),
+                                 DisplayHeight(display, DefaultScreen(display)));
+    XCloseDisplay(display);
+    return r;
+}
+
+int XStackingPosition(juce::Component& w)
+{
+    const ::Window window = NativeWindow(w);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr || window == 0)
+        return -1;
+    int position = -1;
+    const ::Window top = TopLevel(display, window);
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    // XQueryTree lists the root's children in stacking order, bottom first.
+    if (top != 0 &&
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == top)
+                position = (int)i;
+        if (children != nullptr)
+            XFree(children);
+    }
+    XCloseDisplay(display);
+    return position;
+}
+
+bool XHasInputFocus(juce::Component& w)
+{
+    const ::Window window = NativeWindow(w);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr || window == 0)
+        return false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    // The focus may sit in a child window of JUCE's own.
+    bool inside = false;
+    while (focus != 0 && focus != PointerRoot && !inside)
+    {
+        inside = focus == window;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, focus, &root, &parent, &children, &count) == 0)
+            break;
+        if (children != nullptr)
+            XFree(children);
+        focus = parent == root ? 0 : parent;
+    }
+    XCloseDisplay(display);
+    return inside;
+}

@@ -1,0 +1,120 @@
+// The editor at its interface scales in a real window: after every change of
+// the scale the window on the X server has the scaled size and shows the
+// whole editor, and a window of its own (the Standalone's) stays on the
+// screen when the scale grows it. The editor at 200 % is left in the build
+// tree for a reviewer to look at (editor-window-200.png).
+#include "EditorWindow.h"
+#include "XWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace pe;
+
+namespace
+{
+// The first place where a 4 x 4 block of the picture is all black, which no
+// part of the panel's art is: nothing painted there.
+juce::Optional<juce::Point<int>> BlackBlock(const juce::Image& img)
+{
+    for (int y = 0; y + 4 <= img.getHeight(); y += 2)
+        for (int x = 0; x + 4 <= img.getWidth(); x += 2)
+        {
+            bool black = true;
+            for (int j = 0; j < 4 && black; ++j)
+                for (int i = 0; i < 4 && black; ++i)
+                    black = (img.getPixelAt(x + i, y + j).getARGB() & 0xffffff) == 0;
+            if (black)
+                return juce::Point<int>(x, y);
+        }
+    return {};
+}
+
+class EditorScale : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
+        InstallArt();
+        proc.prepareToPlay(48000.0, 256);
+    }
+    void TearDown() override
+    {
+        // Later processors of the test home read the preferences file.
+        proc.prefs->removeValue("InterfaceScale");
+    }
+
+    // What the Preferences dialog's OK does to the open editor.
+    void SetScale(KoEditor& ed, int percent)
+    {
+        proc.prefs->setValue("InterfaceScale", percent);
+        ed.onPreferencesUpdated();
+    }
+
+    Ri6Processor proc;
+};
+} // namespace
+
+// JUCE repaints a resized window before the X server has grown it: without a
+// repaint once the new size is in place, the grown part may stay black.
+TEST_F(EditorScale, EveryScaleChangeShowsTheWholeEditorInAWindowOfTheScaledSize)
+{
+    EditorWindow window(proc);
+    ASSERT_NE(window.editor, nullptr);
+    Ri6Editor& ed = *window.editor;
+    ed.stopTimer();
+    const int percents[] = {150, 200, 100, 125, 200, 150, 125, 200, 100, 200, 125, 150};
+    for (const int percent : percents)
+    {
+        SCOPED_TRACE(percent);
+        SetScale(ed, percent);
+        const float scale = (float)percent / 100.0f;
+        const juce::Rectangle<int> size(0, 0, (int)(561 * scale), (int)(295 * scale));
+        ASSERT_EQ(ed.getLocalBounds(), size);
+        EXPECT_TRUE(PumpUntil([&] { return XWindowOnScreen(ed).withZeroOrigin() == size; }))
+            << XWindowOnScreen(ed).toString();
+        const juce::Image shot = window.Grab();
+        const auto black = BlackBlock(shot);
+        EXPECT_FALSE(black.hasValue()) << "black at " << black->toString();
+        if (percent == 200)
+        {
+            const juce::File out =
+                juce::File(BRIMLINE_TEST_OUTPUT_DIR).getChildFile("editor-window-200.png");
+            out.deleteFile();
+            juce::FileOutputStream stream(out);
+            ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, stream));
+        }
+    }
+}
+
+// The Standalone shows the editor as the content of a window of its own,
+// which grows from its top-left corner with the editor.
+TEST_F(EditorScale, AWindowOfItsOwnStaysOnTheScreenWhenTheScaleGrowsIt)
+{
+    auto* ed = dynamic_cast<Ri6Editor*>(proc.createEditorIfNeeded());
+    ASSERT_NE(ed, nullptr);
+    {
+        juce::DocumentWindow w("Brimline 6", juce::Colours::black,
+                               juce::DocumentWindow::minimiseButton |
+                                   juce::DocumentWindow::closeButton);
+        w.setContentNonOwned(ed, true);
+        const juce::Rectangle<int> area =
+            juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        w.setTopLeftPosition(area.getRight() - w.getWidth() - 20,
+                             area.getBottom() - w.getHeight() - 20);
+        w.setVisible(true);
+        Pump(100);
+        SetScale(*ed, 200);
+        EXPECT_EQ(ed->getWidth(), 1122);
+        EXPECT_TRUE(area.contains(w.getBounds())) << w.getBounds().toString();
+        EXPECT_GE(w.getWidth(), 1122);
+        EXPECT_GE(w.getHeight(), 590);
+        SetScale(*ed, 100);
+        w.clearContentComponent();
+    }
+    proc.editorBeingDeleted(ed);
+    delete ed;
+}
