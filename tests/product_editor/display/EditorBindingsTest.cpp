@@ -68,17 +68,9 @@ int PixelsOffAFreshPlot(EditorWindow& window, Ri6Processor& proc)
     return PixelsApart(window.Grab().getClippedImage(Ri6Bounds::plot), expected);
 }
 
-class EditorBindings : public testing::Test
+class EditorBindings : public EditorOnDisplay
 {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
-        InstallArt();
-        proc.prepareToPlay(48000.0, 256);
-    }
-
     void Open() { window = std::make_unique<EditorWindow>(proc); }
     Ri6Editor& Ed() { return *window->editor; }
     // The control value of v in parameter i's units.
@@ -86,7 +78,6 @@ protected:
     float Bank(int i) { return Ed().presetMgr->GetCurBank()->values[i]; }
     juce::Point<int> Centre(const juce::Component& c) { return c.getBounds().getCentre(); }
 
-    Ri6Processor proc;
     std::unique_ptr<EditorWindow> window;
 };
 

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace pe;
 
 namespace
@@ -31,16 +29,9 @@ juce::Optional<juce::Point<int>> BlackBlock(const juce::Image& img)
     return {};
 }
 
-class EditorScale : public testing::Test
+class EditorScale : public EditorOnDisplay
 {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
-        InstallArt();
-        proc.prepareToPlay(48000.0, 256);
-    }
     void TearDown() override
     {
         // Later processors of the test home read the preferences file.
@@ -53,8 +44,6 @@ protected:
         proc.prefs->setValue("InterfaceScale", percent);
         ed.onPreferencesUpdated();
     }
-
-    Ri6Processor proc;
 };
 } // namespace
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -78,4 +79,20 @@ juce::Point<int> ThumbCentre(const KoMeterSlider& fader);
 
 // The display text the editor shows for a parameter's current value.
 juce::String DisplayText(KoProcessor& processor, int index);
+
+// A processor prepared as a host prepares it, with the art installed, for
+// tests of its editor on the test's X server; skipped without one.
+class EditorOnDisplay : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
+        InstallArt();
+        proc.prepareToPlay(48000.0, 256);
+    }
+
+    Ri6Processor proc;
+};
 } // namespace pe
