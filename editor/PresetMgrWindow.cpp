@@ -155,6 +155,8 @@ KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner
     window.setVisible(true);
     window.setAlwaysOnTop(true);
     window.content.listEditor.setPresets(&copy);
+    window.content.listEditor.beforeEdit = [&presets, &base](std::vector<p_tag*>* list)
+    { presets.RebaseUserPresets(list, &base); };
     if (window.runModalLoop() == 0 || (owner != nullptr && alive == nullptr))
         return {}; // the working copy goes with the window
     return {true, KoApplyPresetManager(presets, window.content.listEditor, base)};
