@@ -508,13 +508,14 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         // Show what the file holds now, the other writer's presets included.
         // The current preset stays the one the user chose, wherever the
         // merge put it: another preset with the same values is not it.
-        const int cur = CurrentUserIndex();
+        KoPresetMgr* g = GetMainGroup();
+        const int cur = g != nullptr && !g->shared ? CurrentUserIndex() : -1;
         ClearUserLists();
         std::string error;
         ReadInto(text, userPresetPath, &error, nullptr);
         if (cur >= 0 && (size_t)cur < plan.keepOurs.size() && plan.keepOurs[(size_t)cur])
-            GetMainGroup()->curPreset =
-                GetMainGroup()->GetNumFactory() +
+            g->curPreset =
+                g->GetNumFactory() +
                 (int32_t)std::count(plan.keepOurs.begin(), plan.keepOurs.begin() + cur, true);
         AdjustAfterLoad();
     }
