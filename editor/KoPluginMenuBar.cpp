@@ -227,6 +227,11 @@ void KoPluginMenuBar::buttonClicked(juce::Button* b)
     {
         const bool preset = b == &presetButton;
         Log3(preset ? "doPresetButton" : "doToolsButton");
+        // Another program (another plug-in format in the same host, which
+        // has a change broadcast of its own) may have saved since the last
+        // read: the menu shows the file as it is.
+        if (preset)
+            presetMgr->RefreshUserPresets();
         const juce::PopupMenu menu = preset ? buildPresetMenu() : buildToolsMenu();
         // The host may close the editor while the menu runs.
         juce::Component::SafePointer<KoPluginMenuBar> alive(this);

@@ -44,13 +44,12 @@ void KoPluginPresetMgr::changeListenerCallback(juce::ChangeBroadcaster*)
     ignoreNextChange = false;
     // Change messages sent before delivery merge into one: our own echo may
     // carry another editor's save too, which the file's identity shows. An
-    // unchanged file has nothing new, and reading it again would only drop
-    // what a failed save of ours still holds.
+    // unchanged file has nothing new.
     if (IsUserPresetFileUnchanged())
         return;
     if (own && gKoLogLevel >= 4)
         KoLog4(kTag, "the preset file changed since our save: reading it again");
-    LoadUserPresets();
+    RefreshUserPresets();
 }
 
 KoPresetResult KoPluginPresetMgr::LoadUserPresetsFromFile(juce::File& file)

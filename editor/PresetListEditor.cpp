@@ -5,6 +5,8 @@
 #include "KoPresetName.h"
 #include "RenameDialog.h"
 
+#include <algorithm>
+
 int PresetListItemModel::getNumRows()
 {
     return (int)owner.getPresets().size();
@@ -90,9 +92,31 @@ void PresetListEditor::selectRow(int row)
     listBox.selectRow(row);
 }
 
-void PresetListEditor::RenameItem()
+int PresetListEditor::RefreshedSelection()
 {
     const int row = getSelectedRow();
+    if (!beforeEdit || row < 0 || row >= (int)presets.size())
+        return row;
+    const p_tag* selected = presets[(size_t)row];
+    beforeEdit(&presets);
+    listBox.updateContent();
+    const auto at = std::find(presets.begin(), presets.end(), selected);
+    if (at == presets.end())
+    {
+        listBox.deselectAllRows();
+        listBox.repaint();
+        return -1;
+    }
+    const int now = (int)(at - presets.begin());
+    if (now != row)
+        listBox.selectRow(now);
+    listBox.repaint();
+    return now;
+}
+
+void PresetListEditor::RenameItem()
+{
+    const int row = RefreshedSelection();
     if (row < 0 || row >= (int)presets.size())
         return;
     juce::String typed;
@@ -112,7 +136,7 @@ bool PresetListEditor::RenameRow(int row, const juce::String& typed)
 
 void PresetListEditor::DeleteItem()
 {
-    const int row = getSelectedRow();
+    const int row = RefreshedSelection();
     if (row < 0 || row >= (int)presets.size())
         return;
     PresetFree(presets[(size_t)row]);

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 class PresetListEditor;
@@ -61,6 +62,12 @@ public:
     void MoveUp() { Move(-1); }
     void MoveDown() { Move(1); }
 
+    // Asked before Rename and Delete act: brings the working copy up to the
+    // file as it is now (another program may have changed it while the
+    // window runs), so that they act on the preset the user sees. The
+    // selection follows its record; when that is gone, nothing is selected.
+    std::function<void(std::vector<p_tag*>* presets)> beforeEdit;
+
     void resized() override;
 
     PresetListItemModel model;
@@ -68,6 +75,8 @@ public:
 
 private:
     void Move(int step);
+    // beforeEdit, then the selected row; -1 without one.
+    int RefreshedSelection();
     void FreePresets();
 
     std::vector<p_tag*> presets; // owned

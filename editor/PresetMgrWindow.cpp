@@ -137,15 +137,26 @@ KoPresetResult KoApplyPresetManager(KoPresetBanks& presets, PresetListEditor& li
     return presets.ReplaceUserPresets(&copy, &base);
 }
 
+bool KoFillPresetManager(KoPresetBanks& presets, PresetListEditor& list,
+                         std::vector<std::string>* base)
+{
+    std::vector<p_tag*> copy;
+    if (!presets.CopyUserPresets(&copy, base))
+        return false;
+    list.setPresets(&copy);
+    list.beforeEdit = [&presets, base](std::vector<p_tag*>* working)
+    { presets.RebaseUserPresets(working, base); };
+    return true;
+}
+
 KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner)
 {
     const juce::Component::SafePointer<juce::Component> alive(owner);
-    std::vector<p_tag*> copy;
     std::vector<std::string> base;
-    if (!presets.CopyUserPresets(&copy, &base))
+    PresetMgrWindow window;
+    if (!KoFillPresetManager(presets, window.content.listEditor, &base))
         return {false, {false, "There is not enough memory to open the Preset Manager."}};
 
-    PresetMgrWindow window;
     const juce::Rectangle<int> area = KoDialogScreenArea(window);
     window.setTopLeftPosition(area.getX() + (int)(area.getWidth() * 0.25),
                               area.getY() + (int)(area.getHeight() * 0.25));
@@ -154,7 +165,6 @@ KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner
     window.setBounds(window.getBounds().constrainedWithin(area));
     window.setVisible(true);
     window.setAlwaysOnTop(true);
-    window.content.listEditor.setPresets(&copy);
     if (window.runModalLoop() == 0 || (owner != nullptr && alive == nullptr))
         return {}; // the working copy goes with the window
     return {true, KoApplyPresetManager(presets, window.content.listEditor, base)};

@@ -42,6 +42,15 @@ public:
     PresetMgrComponent content;
 };
 
+// Opening the Preset Manager: its list gets a working copy of the main
+// group's user presets as the file holds them now, and base those presets
+// as the file's entries; before Rename and Delete act, the list takes in
+// what another program saved since (KoPresetBanks::RebaseUserPresets), so
+// they act on the preset the user sees. presets and base must outlive the
+// list's use. False when memory runs out.
+bool KoFillPresetManager(KoPresetBanks& presets, PresetListEditor& list,
+                         std::vector<std::string>* base);
+
 // OK of the Preset Manager: the working copy (taken from the list) becomes
 // the main group's user list, keeping what another editor saved since the
 // copy's base was taken (KoPresetBanks::ReplaceUserPresets); the file is

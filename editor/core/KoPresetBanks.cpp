@@ -3,6 +3,7 @@
 #include "KoPluginDef.h"
 #include "KoPresetMgr.h"
 #include "PresetFile.h"
+#include "PresetFileTarget.h"
 #include "log/KoLog.h"
 #include "util/LibAlloc.h"
 
@@ -66,7 +67,8 @@ std::string Joined(const std::vector<std::string>& entries)
 // version both started from (base): entries it removed go, entries it added
 // follow ours. Entries are compared whole (as written), so a changed preset
 // counts as one removed and one added; nothing either side holds that the
-// other did not remove is lost.
+// other did not remove is lost. When theirs was not read whole, what it
+// lacks may never have been removed by anyone: ours all stay.
 struct MergePlan
 {
     std::vector<bool> keepOurs;    // one per entry of ours
@@ -74,7 +76,7 @@ struct MergePlan
 };
 
 MergePlan PlanMerge(const std::vector<std::string>& ours, const std::vector<std::string>& base,
-                    const std::vector<std::string>& theirs)
+                    const std::vector<std::string>& theirs, bool theirsWhole = true)
 {
     std::map<std::string, int> removed; // base count minus theirs, when above 0
     std::map<std::string, int> added;   // theirs count minus base, when above 0
@@ -88,7 +90,7 @@ MergePlan PlanMerge(const std::vector<std::string>& ours, const std::vector<std:
     for (const auto& e : ours)
     {
         auto it = removed.find(e);
-        const bool gone = it != removed.end() && it->second > 0;
+        const bool gone = theirsWhole && it != removed.end() && it->second > 0;
         if (gone)
             --it->second;
         plan.keepOurs.push_back(!gone);
@@ -105,11 +107,9 @@ MergePlan PlanMerge(const std::vector<std::string>& ours, const std::vector<std:
     return plan;
 }
 
-std::vector<std::string> Merge(const std::vector<std::string>& ours,
-                               const std::vector<std::string>& base,
+std::vector<std::string> Merge(const MergePlan& plan, const std::vector<std::string>& ours,
                                const std::vector<std::string>& theirs)
 {
-    const MergePlan plan = PlanMerge(ours, base, theirs);
     std::vector<std::string> merged;
     for (size_t i = 0; i < ours.size(); ++i)
         if (plan.keepOurs[i])
@@ -117,6 +117,26 @@ std::vector<std::string> Merge(const std::vector<std::string>& ours,
     for (size_t j : plan.addTheirs)
         merged.push_back(theirs[j]);
     return merged;
+}
+
+// Whether a file read as text, with damaged entries, holding theirs, can
+// stand for the file as its writer meant it. Writers end every entry with a
+// line break and rename a whole new file over the old one; a file that ends
+// inside a line, has damaged entries, or was shortened in place (the same
+// file, by a hand edit or an older writer that died half-way) to a leading
+// part of what was last seen here (base) may lack presets nobody removed.
+bool ReadWhole(const std::string& text, int damaged, bool inPlace,
+               const std::vector<std::string>& theirs, const std::vector<std::string>& base)
+{
+    if (damaged > 0 || (!text.empty() && text.back() != '\n'))
+        return false;
+    return !(inPlace && theirs.size() < base.size() &&
+             std::equal(theirs.begin(), theirs.end(), base.begin()));
+}
+
+bool SameInode(const PresetFileId& a, const PresetFileId& b)
+{
+    return a.exists && b.exists && a.dev == b.dev && a.ino == b.ino;
 }
 
 std::vector<std::string> EntriesOf(const std::vector<p_tag*>& presets)
@@ -430,6 +450,7 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
 
     const PresetFileId now = PresetFileStat(userPresetPath);
+    MergePlan plan;
     if (now.exists && (now != fileId || fileUnreadable != 0))
     {
         // Someone else wrote the file since we read it (or we could not read
@@ -445,7 +466,13 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         damaged = err == 0 ? ReadInto(theirText, userPresetPath, &error, &theirs) : 0;
         if (damaged > 0)
             backup = &theirText;
-        merged = Merge(ours, fileEntries, theirs);
+        const bool whole =
+            err != 0 || ReadWhole(theirText, damaged, SameInode(now, fileId), theirs, fileEntries);
+        if (!whole && gKoLogLevel >= 2)
+            KoLog2(kTag, "%s could not be read whole: the presets it lacks are kept",
+                   userPresetPath.c_str());
+        plan = PlanMerge(ours, fileEntries, theirs, whole);
+        merged = Merge(plan, ours, theirs);
     }
 
     const std::string text = Joined(merged);
@@ -479,9 +506,17 @@ KoPresetResult KoPresetBanks::WriteUserFile()
     if (merged != ours)
     {
         // Show what the file holds now, the other writer's presets included.
+        // The current preset stays the one the user chose, wherever the
+        // merge put it: another preset with the same values is not it.
+        KoPresetMgr* g = GetMainGroup();
+        const int cur = g != nullptr && !g->shared ? CurrentUserIndex() : -1;
         ClearUserLists();
         std::string error;
         ReadInto(text, userPresetPath, &error, nullptr);
+        if (cur >= 0 && (size_t)cur < plan.keepOurs.size() && plan.keepOurs[(size_t)cur])
+            g->curPreset =
+                g->GetNumFactory() +
+                (int32_t)std::count(plan.keepOurs.begin(), plan.keepOurs.begin() + cur, true);
         AdjustAfterLoad();
     }
     fileEntries = UserPresetEntries();
@@ -513,13 +548,26 @@ KoPresetResult KoPresetBanks::SaveCurrentPreset()
     KoPresetMgr* g = GetMainGroup();
     if (g == nullptr || g->curPreset < g->GetNumFactory() || g->name == nullptr || g->name[0] == 0)
         return {};
+    // Saving into the list as it was read could write into a preset another
+    // program has renamed or removed since.
+    const p_tag* chosen = g->GetPreset(g->curPreset);
+    const std::string chosenName = chosen->name != nullptr ? chosen->name : "";
+    if (!RefreshUserPresets())
+        return Fail("the preset \"" + chosenName + "\" is no longer in " + userPresetPath +
+                    " (another program renamed or removed it); nothing was saved. Save As keeps "
+                    "these settings as a new preset.");
+    if (g->curPreset < g->GetNumFactory())
+        return {};
+    Snapshot before;
+    if (!TakeSnapshot(&before))
+        return Fail("no memory to save the preset");
     if (!g->StoreBankInUserPreset(g->curPreset))
         return {};
     g->nameModified = false;
     const std::string presetName = g->GetPreset(g->curPreset)->name;
     g->SetName(presetName.c_str());
     g->needsNameUpdate = false;
-    return SaveUserPresets();
+    return SaveOrTakeBack(&before);
 }
 
 KoPresetResult KoPresetBanks::SaveAsNewPreset(const char* presetName)
@@ -528,6 +576,9 @@ KoPresetResult KoPresetBanks::SaveAsNewPreset(const char* presetName)
     const p_tag* bank = GetCurBank();
     if (g == nullptr || bank == nullptr)
         return Fail("no preset group to save into");
+    Snapshot before;
+    if (!TakeSnapshot(&before))
+        return Fail("no memory for the new preset");
     const int32_t count = std::max(plugDef.numParams, 0);
     auto* p = static_cast<p_tag*>(LibAllocClear(sizeof(p_tag)));
     if (p != nullptr)
@@ -557,11 +608,14 @@ KoPresetResult KoPresetBanks::SaveAsNewPreset(const char* presetName)
     g->curPreset = g->GetNumFactory() + g->GetNumUser() - 1;
     g->SetName(p->name);
     g->nameModified = false;
-    return SaveUserPresets();
+    return SaveOrTakeBack(&before);
 }
 
 KoPresetResult KoPresetBanks::ImportUserPresets(const std::string& path)
 {
+    Snapshot taken;
+    if (!TakeSnapshot(&taken))
+        return Fail("no memory to import " + path);
     std::vector<size_t> before;
     for (KoPresetMgr* g : groups)
         before.push_back(g->GetUserList().size());
@@ -585,7 +639,7 @@ KoPresetResult KoPresetBanks::ImportUserPresets(const std::string& path)
     AdjustAfterLoad();
     if (!opened)
         return read;
-    KoPresetResult saved = SaveUserPresets();
+    KoPresetResult saved = SaveOrTakeBack(&taken);
     if (!saved.ok || read.ok)
         return saved;
     if (!saved.message.empty())
@@ -595,14 +649,18 @@ KoPresetResult KoPresetBanks::ImportUserPresets(const std::string& path)
 
 KoPresetResult KoPresetBanks::ExportUserPresets(const std::string& path) const
 {
+    if (PresetFileIsUserFileOrKin(userPresetPath, path))
+        return Fail(path + " is the user preset file, its lock file or one of its backups; "
+                           "nothing was exported. Choose another file.");
     const int err = PresetFileWriteAtomic(path, FormatUserPresets());
     if (err != 0)
         return Fail("cannot write " + path + ": " + std::strerror(err));
     return {};
 }
 
-bool KoPresetBanks::CopyUserPresets(std::vector<p_tag*>* copy, std::vector<std::string>* base) const
+bool KoPresetBanks::CopyUserPresets(std::vector<p_tag*>* copy, std::vector<std::string>* base)
 {
+    RefreshUserPresets();
     copy->clear();
     if (base != nullptr)
         base->clear();
@@ -637,6 +695,14 @@ KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list,
         list->clear();
         return Fail("no preset group to keep the presets in");
     }
+    Snapshot before;
+    if (!TakeSnapshot(&before))
+    {
+        for (p_tag* p : *list)
+            PresetFree(p);
+        list->clear();
+        return Fail("no memory to keep the presets");
+    }
     if (base != nullptr)
         KeepOthersChanges(list, *base);
     g->ClearUserList();
@@ -644,7 +710,9 @@ KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list,
         g->AddUserPreset(p);
     list->clear();
     g->curPreset = std::max(0, std::min(g->curPreset, g->GetTotal() - 1));
-    KoPresetResult result = SaveUserPresets();
+    KoPresetResult result = SaveOrTakeBack(&before);
+    if (!result.ok)
+        return result;
     g->needsNameUpdate = true;
     g->UpdatePresetName();
     return result;
@@ -677,4 +745,181 @@ void KoPresetBanks::KeepOthersChanges(std::vector<p_tag*>* list,
         KoLog3(kTag, "user presets changed by another editor meanwhile: %d kept, %d removed",
                (int)plan.addTheirs.size(), (int)dropped);
     *list = std::move(merged);
+}
+
+//==============================================================================
+bool KoPresetBanks::RefreshUserPresets()
+{
+    const PresetFileId now = PresetFileStat(userPresetPath);
+    // A file that is gone gets what this object holds at the next save.
+    if (now == fileId || !now.exists || now == skippedId)
+        return true;
+    std::string text;
+    PresetFileId id;
+    const int err = PresetFileReadAll(userPresetPath, &text, &id);
+    if (err != 0)
+    {
+        skippedId = now;
+        if (err != ENOENT && gKoLogLevel >= 2)
+            KoLog2(kTag, "cannot read preset file %s: %s; the presets shown stay",
+                   userPresetPath.c_str(), std::strerror(err));
+        return true;
+    }
+    std::vector<std::string> theirs;
+    std::string error;
+    const int damaged = ReadInto(text, userPresetPath, &error, &theirs);
+    if (!ReadWhole(text, damaged, SameInode(id, fileId), theirs, fileEntries))
+    {
+        // Reading it would drop what it lacks from the lists, and the next
+        // save would then write the file without it.
+        skippedId = id;
+        if (gKoLogLevel >= 2)
+            KoLog2(kTag,
+                   "%s could not be read whole: the presets shown stay until a save merges it",
+                   userPresetPath.c_str());
+        return true;
+    }
+
+    // The current preset by its entry (the n-th of equal ones), else by its
+    // name: its index may belong to another preset in the file as it is now.
+    KoPresetMgr* g = GetMainGroup();
+    const int cur = g != nullptr && !g->shared ? CurrentUserIndex() : -1;
+    std::string entry, name;
+    int nth = 0;
+    if (cur >= 0)
+    {
+        const std::vector<p_tag*>& list = g->GetUserList();
+        PresetFileAppendEntry(entry, list[(size_t)cur]);
+        name = list[(size_t)cur]->name != nullptr ? list[(size_t)cur]->name : "";
+        for (int j = 0; j < cur; ++j)
+        {
+            std::string e;
+            PresetFileAppendEntry(e, list[(size_t)j]);
+            nth += e == entry ? 1 : 0;
+        }
+    }
+    LoadUserPresets();
+    if (cur < 0)
+        return true;
+    const std::vector<p_tag*>& list = g->GetUserList();
+    const std::vector<std::string> entries = EntriesOf(list);
+    int found = -1;
+    for (int j = 0, seen = 0; j < (int)entries.size() && found < 0; ++j)
+        if (entries[(size_t)j] == entry && seen++ == nth)
+            found = j;
+    for (int j = 0; j < (int)list.size() && found < 0; ++j)
+        if (list[(size_t)j]->name != nullptr && name == list[(size_t)j]->name)
+            found = j;
+    if (found < 0)
+        return false;
+    g->curPreset = g->GetNumFactory() + found;
+    g->needsNameUpdate = true;
+    g->UpdatePresetName();
+    return true;
+}
+
+void KoPresetBanks::RebaseUserPresets(std::vector<p_tag*>* copy, std::vector<std::string>* base)
+{
+    KoPresetMgr* g = GetMainGroup();
+    if (g == nullptr)
+        return;
+    RefreshUserPresets();
+    const std::vector<p_tag*>& current = g->GetUserList();
+    std::vector<std::string> now = EntriesOf(current);
+    if (now == *base)
+        return;
+    const MergePlan plan = PlanMerge(EntriesOf(*copy), *base, now);
+    std::vector<p_tag*> merged;
+    for (size_t i = 0; i < copy->size(); ++i)
+        if (plan.keepOurs[i])
+            merged.push_back((*copy)[i]);
+    // Copies first, frees after: a record's address stays its own while the
+    // caller looks for its rows again.
+    for (size_t j : plan.addTheirs)
+        if (p_tag* c = nullptr; PresetCopy(current[j], &c))
+            merged.push_back(c);
+    for (size_t i = 0; i < copy->size(); ++i)
+        if (!plan.keepOurs[i])
+            PresetFree((*copy)[i]);
+    *copy = std::move(merged);
+    *base = std::move(now);
+}
+
+int KoPresetBanks::CurrentUserIndex() const
+{
+    const KoPresetMgr* g = GetMainGroup();
+    if (g == nullptr)
+        return -1;
+    const int j = g->curPreset - g->GetNumFactory();
+    return j >= 0 && j < g->GetNumUser() ? j : -1;
+}
+
+KoPresetBanks::Snapshot::~Snapshot()
+{
+    for (Group& g : groups)
+        for (p_tag* p : g.list)
+            PresetFree(p);
+}
+
+bool KoPresetBanks::TakeSnapshot(Snapshot* s) const
+{
+    for (const KoPresetMgr* g : groups)
+    {
+        s->groups.emplace_back();
+        Snapshot::Group& k = s->groups.back();
+        k.curPreset = g->curPreset;
+        k.hasName = g->name != nullptr;
+        k.name = g->name != nullptr ? g->name : "";
+        k.nameModified = g->nameModified;
+        k.needsNameUpdate = g->needsNameUpdate;
+        if (g->shared)
+            continue;
+        for (const p_tag* p : g->userList)
+        {
+            p_tag* c = nullptr;
+            if (!PresetCopy(p, &c))
+                return false;
+            k.list.push_back(c);
+        }
+    }
+    const p_tag* bank = GetCurBank();
+    s->hasBankName = bank != nullptr && bank->name != nullptr;
+    s->bankName = s->hasBankName ? bank->name : "";
+    return true;
+}
+
+void KoPresetBanks::RestoreSnapshot(Snapshot* s)
+{
+    for (size_t i = 0; i < groups.size() && i < s->groups.size(); ++i)
+    {
+        KoPresetMgr* g = groups[i];
+        Snapshot::Group& k = s->groups[i];
+        if (!g->shared)
+        {
+            g->ClearUserList();
+            g->userList = std::move(k.list);
+            k.list.clear();
+        }
+        g->curPreset = k.curPreset;
+        if (k.hasName)
+            g->SetName(k.name.c_str());
+        g->nameModified = k.nameModified;
+        g->needsNameUpdate = k.needsNameUpdate;
+    }
+    if (s->hasBankName)
+        SetBankName(s->bankName.c_str());
+}
+
+KoPresetResult KoPresetBanks::SaveOrTakeBack(Snapshot* s)
+{
+    KoPresetResult result = SaveUserPresets();
+    if (!result.ok)
+    {
+        // "Nothing was saved" holds for the lists too: a retry, or the next
+        // save of something else, must not write this change unasked.
+        RestoreSnapshot(s);
+        if (gKoLogLevel >= 3)
+            KoLog3(kTag, "the change of the failed save was taken back");
+    }
+    return result;
 }

@@ -97,10 +97,21 @@ public:
     KoPresetResult SaveUserPresets();
     // Whether the file on disk is still the one last read or written here.
     bool IsUserPresetFileUnchanged() const;
+    // Reads the user preset file again when it is no longer the one last
+    // read or written here (another program saved it, which may never tell
+    // this one), so that a command acts on the file as it is. The current
+    // preset stays the one the user chose, found in the file by its entry,
+    // else by its name. A file that cannot be read whole (damaged, cut short)
+    // does not replace what this object holds: the next save merges it.
+    // False when the current user preset is no longer in the file.
+    bool RefreshUserPresets();
 
     //==========================================================================
     // The preset commands of the toolbar and its dialogs.
-    // Save: the current user preset of the main group takes the bank's values.
+    // A command whose save fails takes its change back: the lists, the
+    // current presets and their names are as the file holds them.
+    // Save: the current user preset of the main group takes the bank's values
+    // (the file read again first; it fails when that preset is gone).
     KoPresetResult SaveCurrentPreset();
     // Save As: a new user preset from the bank, last in the main group's list
     // (not added when the file could not hold it).
@@ -108,12 +119,20 @@ public:
     // Import: LoadUserPresetsFromFile, then SaveUserPresets; nothing is
     // imported when the file could not hold the presets.
     KoPresetResult ImportUserPresets(const std::string& path);
-    // Export: every user preset into another file; no broadcast.
+    // Export: every user preset into another file; no broadcast. The user
+    // preset file, its lock file and its backups are refused: a write there
+    // would pass by the lock, the merge and the backup.
     KoPresetResult ExportUserPresets(const std::string& path) const;
-    // Preset Manager: a deep copy of the main group's user presets, which the
-    // caller owns, and in *base (when given) those presets as the file holds
-    // them; false (nothing left allocated) when memory runs out.
-    bool CopyUserPresets(std::vector<p_tag*>* copy, std::vector<std::string>* base = nullptr) const;
+    // Preset Manager: a deep copy of the main group's user presets as the
+    // file holds them now (RefreshUserPresets first), which the caller owns,
+    // and in *base (when given) those presets as entries of the file; false
+    // (nothing left allocated) when memory runs out.
+    bool CopyUserPresets(std::vector<p_tag*>* copy, std::vector<std::string>* base = nullptr);
+    // While the Preset Manager runs: when the file changed since *base was
+    // taken, reads it again and puts its changes into the working copy as
+    // ReplaceUserPresets would; *base becomes the file's presets. Records of
+    // copy that another program removed are freed.
+    void RebaseUserPresets(std::vector<p_tag*>* copy, std::vector<std::string>* base);
     // Preset Manager OK: the main group's user list becomes list (whose
     // records it takes, leaving list empty), then the file is written and the
     // shown name recomputed. With the base of the copy, what another editor
@@ -152,6 +171,33 @@ private:
     void ClearUserLists();
     // Puts the main group's changes since base into list (see ReplaceUserPresets).
     void KeepOthersChanges(std::vector<p_tag*>* list, const std::vector<std::string>& base);
+
+    // The user presets of every group and what each shows as current, taken
+    // before a command changes them, so that a failed save takes it back.
+    struct Snapshot
+    {
+        struct Group
+        {
+            std::vector<p_tag*> list; // owned until restored
+            int32_t curPreset = 0;
+            std::string name;
+            bool hasName = false;
+            bool nameModified = false;
+            bool needsNameUpdate = false;
+        };
+        std::vector<Group> groups;
+        std::string bankName;
+        bool hasBankName = false;
+        ~Snapshot();
+    };
+    // False (nothing kept) when memory runs out.
+    bool TakeSnapshot(Snapshot* s) const;
+    void RestoreSnapshot(Snapshot* s);
+    // SaveUserPresets; when it fails, the state of s comes back.
+    KoPresetResult SaveOrTakeBack(Snapshot* s);
+    // The main group's current preset as an index into its user list; -1 for
+    // a factory preset or without a main group.
+    int CurrentUserIndex() const;
     // Appends a file's presets; false when it could not be opened at all.
     bool AppendFromFile(const std::string& path, KoPresetResult* result);
     KoPresetResult Fail(const std::string& message) const;
@@ -177,4 +223,7 @@ private:
     int fileDamaged = 0;
     std::string fileBytes;
     int fileUnreadable = 0;
+    // A file that RefreshUserPresets found not whole and left unread, so
+    // that it is looked at (and its damage logged) once.
+    PresetFileId skippedId;
 };

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -447,9 +448,10 @@ TEST_F(Banks, FailedSaveLeavesTheOldFileAndReportsIt)
               (std::vector<std::string>{"Brimline 6 Presets.txt", "Brimline 6 Presets.txt.lock"}));
     EXPECT_EQ(banks.saves, 1);
 
-    // The preset stays in the list; the next save writes it.
+    // The command is taken back; trying again saves the preset once.
     PresetFileSetFaultHook(nullptr);
-    ASSERT_TRUE(banks.SaveUserPresets().ok);
+    EXPECT_EQ(UserNames(main), std::vector<std::string>{"Keep"});
+    ASSERT_TRUE(banks.SaveAsNewPreset("Lost?").ok);
     Other other(path);
     EXPECT_EQ(UserNames(other.main), (std::vector<std::string>{"Keep", "Lost?"}));
 }
@@ -475,7 +477,7 @@ TEST_F(Banks, SaveAfterAReadErrorKeepsTheUnreadPresetsInABackup)
     EXPECT_EQ(PresetTestFolder::Read(path), broken);
 
     PresetFileSetFaultHook(nullptr);
-    ASSERT_TRUE(banks.SaveUserPresets().ok);
+    ASSERT_TRUE(banks.SaveAsNewPreset("Three").ok);
     const auto names = folder.Names(); // the backup sorts first
     ASSERT_EQ(names.size(), 3u);       // with the lock file
     EXPECT_NE(names[0].find(" backup "), std::string::npos) << names[0];
@@ -508,7 +510,7 @@ TEST_F(Banks, UnreadableFileIsNeverReplaced)
 
     // Readable again: the save merges the new preset into it.
     ASSERT_EQ(::truncate(path.c_str(), (off_t)old.size()), 0);
-    ASSERT_TRUE(banks.SaveUserPresets().ok);
+    ASSERT_TRUE(banks.SaveAsNewPreset("New").ok);
     EXPECT_EQ(UserNames(main), (std::vector<std::string>{"New", "Secret"}));
 }
 
@@ -521,7 +523,10 @@ TEST_F(Banks, ChangesOfAnotherWriterAreMergedNotLost)
     banks.LoadUserPresets();
     Other other(path);
 
-    // The other side removes B and adds D; this side renames C and adds E.
+    // The other side removes B and adds D while this side renames C, then
+    // this side adds E.
+    std::vector<p_tag*> ours;
+    ASSERT_TRUE(banks.CopyUserPresets(&ours));
     std::vector<p_tag*> list;
     ASSERT_TRUE(other.banks.CopyUserPresets(&list));
     PresetFree(list[1]);
@@ -529,7 +534,7 @@ TEST_F(Banks, ChangesOfAnotherWriterAreMergedNotLost)
     ASSERT_TRUE(other.banks.ReplaceUserPresets(&list).ok);
     ASSERT_TRUE(other.banks.SaveAsNewPreset("D").ok);
 
-    ASSERT_TRUE(banks.CopyUserPresets(&list));
+    list = std::move(ours);
     PresetSetName(list[2], "C2");
     ASSERT_TRUE(banks.ReplaceUserPresets(&list).ok);
     ASSERT_TRUE(banks.SaveAsNewPreset("E").ok);
@@ -682,13 +687,14 @@ std::vector<std::string> Starting(const PresetTestFolder& folder, const std::str
 }
 
 // Writes presets "<who> 0" .. "<who> n-1" one save each. A save that finds
-// the lock held too long fails and changes nothing; its preset stays in the
-// list and goes with the next save.
+// the lock held too long fails and changes nothing, so it is tried again.
 void SaveMany(KoPresetBanks& banks, const std::string& who, int n)
 {
     for (int i = 0; i < n; ++i)
     {
-        banks.SaveAsNewPreset((who + " " + std::to_string(i)).c_str());
+        const std::string name = who + " " + std::to_string(i);
+        for (int tries = 0; tries < 20 && !banks.SaveAsNewPreset(name.c_str()).ok; ++tries)
+            ;
         ::usleep(500); // room for the other program to take the lock
     }
 }
@@ -854,7 +860,7 @@ TEST_F(Banks, TwoProgramsSavingAtOnceLoseNothing)
 }
 
 // Another program holding the lock past the wait: the save fails, says so,
-// and changes nothing; the preset it had goes with the next save.
+// and changes nothing; trying again saves it.
 TEST_F(Banks, SaveGivesUpOnALockHeldTooLong)
 {
     PresetTestFolder::Write(path, Entry("Keep", Values(kCd)));
@@ -870,7 +876,7 @@ TEST_F(Banks, SaveGivesUpOnALockHeldTooLong)
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"Brimline 6 Presets.txt", "Brimline 6 Presets.txt.lock"}));
 
-    ASSERT_TRUE(banks.SaveUserPresets().ok);
+    ASSERT_TRUE(banks.SaveAsNewPreset("Waited").ok);
     Other other(path);
     EXPECT_EQ(UserNames(other.main), (std::vector<std::string>{"Keep", "Waited"}));
 }
@@ -938,4 +944,339 @@ TEST_F(Banks, SaveRemovesTemporaryFilesOfDeadWriters)
         EXPECT_FALSE(std::filesystem::exists(folder.Path(n))) << n;
     for (const auto& n : kept)
         EXPECT_TRUE(std::filesystem::exists(folder.Path(n))) << n;
+}
+
+//==============================================================================
+// Commands that fail, and commands on a file that others changed
+
+namespace
+{
+// The other program's save: a whole new file renamed over the old one.
+void WriteAsAnotherProgram(const std::string& path, const std::string& text)
+{
+    ASSERT_EQ(PresetFileWriteAtomic(path, text), 0);
+}
+
+std::vector<std::string> NamesInFile(const std::string& path)
+{
+    KoPresetMgr g{gKoRi6Def};
+    TestBanks reader;
+    reader.AddGroup(&g);
+    reader.SetUserPresetPath(path);
+    reader.LoadUserPresets();
+    return UserNames(g);
+}
+
+// A preset manager session: copy, one change, OK.
+KoPresetResult Manage(KoPresetBanks& banks, void (*change)(std::vector<p_tag*>&))
+{
+    std::vector<p_tag*> list;
+    std::vector<std::string> base;
+    EXPECT_TRUE(banks.CopyUserPresets(&list, &base));
+    change(list);
+    return banks.ReplaceUserPresets(&list, &base);
+}
+} // namespace
+
+// "Nothing was saved, try again" holds in memory too: whatever kept the file
+// from being written, the lists, the current preset and the names are as
+// the file holds them, and trying again makes the change once.
+TEST_F(Banks, FailedCommandsTakeTheirChangeBack)
+{
+    const std::string import = folder.Path("import.txt");
+    PresetTestFolder::Write(import, Entry("Imported", Values(kCd)));
+    const std::string start = Entry("Keep", Values(kCd)) + Entry("Other", Values(kDefault));
+    struct Command
+    {
+        const char* what;
+        std::function<KoPresetResult(TestBanks&)> run;
+        std::vector<std::string> after; // the names once it is done
+        bool withLock;                  // also tried against a held lock (2 s each)
+    };
+    const Command commands[] = {
+        {"Save As",
+         [](TestBanks& b) { return b.SaveAsNewPreset("New"); },
+         {"Keep", "Other", "New"},
+         true},
+        {"Save", [](TestBanks& b) { return b.SaveCurrentPreset(); }, {"Keep", "Other"}, false},
+        {"Import",
+         [&](TestBanks& b) { return b.ImportUserPresets(import); },
+         {"Keep", "Other", "Imported"},
+         false},
+        {"Rename",
+         [](TestBanks& b)
+         { return Manage(b, [](std::vector<p_tag*>& l) { PresetSetName(l[0], "Renamed"); }); },
+         {"Renamed", "Other"},
+         true},
+        {"Delete",
+         [](TestBanks& b)
+         {
+             return Manage(b,
+                           [](std::vector<p_tag*>& l)
+                           {
+                               PresetFree(l[0]);
+                               l.erase(l.begin());
+                           });
+         },
+         {"Other"},
+         false},
+        {"Reorder",
+         [](TestBanks& b)
+         { return Manage(b, [](std::vector<p_tag*>& l) { std::swap(l[0], l[1]); }); },
+         {"Other", "Keep"},
+         false},
+    };
+    enum Failure
+    {
+        kDiskFull,
+        kWriteProtected,
+        kLockHeld
+    };
+    for (const Command& c : commands)
+        for (const Failure f : {kDiskFull, kWriteProtected, kLockHeld})
+        {
+            if (f == kLockHeld && !c.withLock)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + ", failure " + std::to_string(f));
+            std::filesystem::remove(path);
+            PresetTestFolder::Write(path, start);
+            main.ClearUserList();
+            banks.LoadUserPresets();
+            main.SelectPreset(main.GetNumFactory()); // Keep, then changed: Save applies
+            banks.Change(2, -11);
+            main.UpdatePresetName();
+            ASSERT_STREQ(main.name, "Keep*");
+            const int cur = main.curPreset;
+
+            int lockFd = -1;
+            if (f == kDiskFull)
+                PresetFileSetFaultHook([](PresetFileStep step, const char*)
+                                       { return step == PresetFileStep::Write ? ENOSPC : 0; });
+            else if (f == kWriteProtected)
+                ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+            else
+            {
+                lockFd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+                ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
+            }
+            EXPECT_FALSE(c.run(banks).ok);
+            PresetFileSetFaultHook(nullptr);
+            ::chmod(path.c_str(), 0644);
+            if (lockFd >= 0)
+                ::close(lockFd);
+
+            EXPECT_EQ(PresetTestFolder::Read(path), start);
+            EXPECT_EQ(UserNames(main), (std::vector<std::string>{"Keep", "Other"}));
+            EXPECT_EQ(main.GetUserList()[0]->values[2], -6.0f);
+            EXPECT_EQ(main.curPreset, cur);
+            EXPECT_STREQ(main.name, "Keep*");
+            EXPECT_STREQ(banks.GetCurBank()->name, "Keep*");
+            ASSERT_TRUE(banks.SaveUserPresets().ok);
+            EXPECT_EQ(PresetTestFolder::Read(path), start) << "a later save writes none of it";
+
+            ASSERT_TRUE(c.run(banks).ok);
+            EXPECT_EQ(NamesInFile(path), c.after);
+            EXPECT_EQ(UserNames(main), c.after);
+        }
+}
+
+// A file cut short in place (a hand edit, or an older writer that died
+// while rewriting it) lacks presets nobody removed: the next save keeps
+// every preset this program holds, and so does reading it before a command.
+// A file another program wrote whole without the last presets removes them.
+TEST_F(Banks, AFileCutShortCostsNoneOfThisProgramsPresets)
+{
+    std::string full;
+    std::vector<size_t> ends; // where each entry ends
+    std::vector<std::string> all;
+    for (int i = 0; i < 10; ++i)
+    {
+        all.push_back("P" + std::to_string(i));
+        full += Entry(all.back().c_str(), Values(i % 2 ? kCd : kDefault));
+        ends.push_back(full.size());
+    }
+    auto plus = [](std::vector<std::string> names)
+    {
+        names.push_back("New");
+        return names;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"cut at an entry's end", [&] { ASSERT_EQ(::truncate(path.c_str(), ends[4]), 0); },
+         plus(all)},
+        {"cut inside a value line", [&] { ASSERT_EQ(::truncate(path.c_str(), ends[4] - 5), 0); },
+         plus(all)},
+        {"cut inside a header", [&] { ASSERT_EQ(::truncate(path.c_str(), ends[4] + 12), 0); },
+         plus(all)},
+        {"cut to nothing", [&] { ASSERT_EQ(::truncate(path.c_str(), 0), 0); }, plus(all)},
+        {"another program removed the last five",
+         [&] { WriteAsAnotherProgram(path, full.substr(0, ends[4])); },
+         plus({all.begin(), all.begin() + 5})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.dir);
+        std::filesystem::create_directories(folder.dir);
+        PresetTestFolder::Write(path, full);
+        main.ClearUserList();
+        banks.LoadUserPresets();
+        c.change();
+        banks.RefreshUserPresets();
+        if (c.want.size() > 6)
+        {
+            EXPECT_EQ(UserNames(main), all) << "read before a command";
+        }
+        ASSERT_TRUE(banks.SaveAsNewPreset("New").ok);
+        EXPECT_EQ(NamesInFile(path), c.want);
+        EXPECT_EQ(UserNames(main), c.want);
+    }
+}
+
+TEST_F(Banks, ExportRefusesTheUserPresetFileHoweverItIsNamed)
+{
+    const std::string text = Entry("Mine", Values(kCd));
+    PresetTestFolder::Write(path, text);
+    banks.LoadUserPresets();
+    ASSERT_TRUE(banks.SaveAsNewPreset("Also").ok); // makes the lock file
+    const auto& dir = folder.dir;
+    std::filesystem::create_directories(dir / "sub");
+    std::filesystem::create_symlink(path, dir / "link.txt");
+    std::filesystem::create_symlink(dir, dir / "sub" / "back");
+    std::filesystem::create_hard_link(path, dir / "hard.txt");
+    const std::string backup = folder.Path("Brimline 6 Presets backup 2026-01-02 030405.txt");
+    PresetTestFolder::Write(backup, text);
+    const std::string written = PresetTestFolder::Read(path);
+
+    const std::vector<std::string> refused = {
+        path,
+        (dir / "sub" / ".." / "Brimline 6 Presets.txt").string(),
+        dir.string() + "//Brimline 6 Presets.txt",
+        (dir / "sub" / "back" / "Brimline 6 Presets.txt").string(),
+        (dir / "link.txt").string(),
+        (dir / "hard.txt").string(),
+        path + ".lock",
+        backup,
+        folder.Path("Brimline 6 Presets backup 2026-01-02 030405 2.txt"), // not there yet
+    };
+    for (const auto& target : refused)
+    {
+        SCOPED_TRACE(target);
+        const KoPresetResult r = banks.ExportUserPresets(target);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.message.find("the user preset file"), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(PresetTestFolder::Read(path), written);
+    EXPECT_EQ(PresetTestFolder::Read(backup), text);
+    EXPECT_FALSE(
+        std::filesystem::exists(folder.Path("Brimline 6 Presets backup 2026-01-02 030405 2.txt")));
+
+    // Beside it, or under its name elsewhere, is another file.
+    for (const auto& target :
+         {folder.Path("Export.txt"), (dir / "sub" / "Brimline 6 Presets.txt").string()})
+    {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(banks.ExportUserPresets(target).ok);
+        EXPECT_EQ(PresetTestFolder::Read(target), written);
+    }
+
+    // A user preset file not made yet is refused all the same.
+    banks.SetUserPresetPath(folder.Path("sub/New Presets.txt"));
+    EXPECT_FALSE(
+        banks.ExportUserPresets((dir / "sub" / "back" / "sub" / "New Presets.txt").string()).ok);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("sub/New Presets.txt")));
+}
+
+// Another program (another plug-in format in the same host has a change
+// broadcast of its own) renamed a preset: a Preset Manager that never heard
+// of it renames the preset as the file holds it, leaving one name; one that
+// was already open takes the file's change in before Rename acts.
+TEST_F(Banks, ARenameByAManagerThatMissedAnotherSaveLeavesOneName)
+{
+    PresetTestFolder::Write(path, Entry("A", Values(kCd)) + Entry("B", Values(kDefault)));
+    banks.LoadUserPresets();
+    Other other(path);
+    ASSERT_TRUE(Manage(other.banks, [](std::vector<p_tag*>& l) { PresetSetName(l[0], "L"); }).ok);
+    ASSERT_TRUE(Manage(banks, [](std::vector<p_tag*>& l) { PresetSetName(l[0], "V"); }).ok);
+    EXPECT_EQ(NamesInFile(path), (std::vector<std::string>{"V", "B"}));
+
+    // The window was open before the other program renamed V and added C.
+    std::vector<p_tag*> list;
+    std::vector<std::string> base;
+    ASSERT_TRUE(banks.CopyUserPresets(&list, &base));
+    ASSERT_TRUE(Manage(other.banks, [](std::vector<p_tag*>& l) { PresetSetName(l[0], "L2"); }).ok);
+    ASSERT_TRUE(other.banks.SaveAsNewPreset("C").ok);
+    const p_tag* b = list[1];
+    banks.RebaseUserPresets(&list, &base);
+    // What the other program changed follows what it left alone.
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], b) << "a record the other program kept stays the same record";
+    EXPECT_STREQ(list[1]->name, "L2");
+    EXPECT_STREQ(list[2]->name, "C");
+    PresetSetName(list[1], "V2");
+    ASSERT_TRUE(banks.ReplaceUserPresets(&list, &base).ok);
+    EXPECT_EQ(NamesInFile(path), (std::vector<std::string>{"B", "V2", "C"}));
+}
+
+// After a merge or a read of another program's save, the current preset is
+// the one the user chose, wherever it now stands, not another preset with
+// the same values; Save writes into it, or fails when it is gone.
+TEST_F(Banks, TheCurrentPresetStaysTheOneTheUserChose)
+{
+    auto values = Values(kDefault);
+    values[2] = -11;
+    PresetTestFolder::Write(path, Entry("A", Values(kCd)));
+    banks.LoadUserPresets();
+    Other other(path);
+
+    // The other program removes A and saves "Theirs" with the values this
+    // one then saves as "Mine".
+    ASSERT_TRUE(Manage(other.banks,
+                       [](std::vector<p_tag*>& l)
+                       {
+                           PresetFree(l[0]);
+                           l.clear();
+                       })
+                    .ok);
+    other.banks.Change(2, -11);
+    ASSERT_TRUE(other.banks.SaveAsNewPreset("Theirs").ok);
+    banks.Change(2, -11);
+    ASSERT_TRUE(banks.SaveAsNewPreset("Mine").ok);
+    EXPECT_EQ(UserNames(main), (std::vector<std::string>{"Mine", "Theirs"}));
+    main.UpdatePresetName();
+    EXPECT_STREQ(main.name, "Mine");
+    EXPECT_EQ(main.curPreset, main.GetNumFactory());
+
+    // The other program puts a preset in front of Mine; this one's Save still
+    // writes into Mine.
+    ASSERT_TRUE(Manage(other.banks, [](std::vector<p_tag*>& l) { std::swap(l[0], l[1]); }).ok);
+    banks.Change(2, -12);
+    main.UpdatePresetName();
+    ASSERT_TRUE(banks.SaveCurrentPreset().ok);
+    EXPECT_EQ(UserNames(main), (std::vector<std::string>{"Theirs", "Mine"}));
+    EXPECT_EQ(main.GetUserList()[0]->values[2], -11.0f);
+    EXPECT_EQ(main.GetUserList()[1]->values[2], -12.0f);
+    EXPECT_STREQ(main.name, "Mine");
+
+    // Mine removed by the other program: Save fails and writes nothing.
+    other.banks.RefreshUserPresets();
+    ASSERT_TRUE(Manage(other.banks,
+                       [](std::vector<p_tag*>& l)
+                       {
+                           PresetFree(l[1]);
+                           l.pop_back();
+                       })
+                    .ok);
+    const std::string before = PresetTestFolder::Read(path);
+    banks.Change(2, -13);
+    main.UpdatePresetName();
+    const KoPresetResult r = banks.SaveCurrentPreset();
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("\"Mine\" is no longer"), std::string::npos) << r.message;
+    EXPECT_EQ(PresetTestFolder::Read(path), before);
 }

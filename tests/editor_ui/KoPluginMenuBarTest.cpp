@@ -325,6 +325,7 @@ TEST_F(MenuBarTest, FailedPresetCommandsAreShownToTheUser)
     ASSERT_TRUE(blocker.replaceWithText("x"));
     const std::string blocked = blocker.getChildFile("Presets.txt").getFullPathName().toStdString();
     const std::string good = ed.presets->GetUserPresetPath();
+    const std::string exported = home.getChildFile("Exported.txt").getFullPathName().toStdString();
 
     // The file a chooser would have given Import and Export.
     std::string chosen;
@@ -356,7 +357,7 @@ TEST_F(MenuBarTest, FailedPresetCommandsAreShownToTheUser)
             bar.presetMenuCallback(7); // the user preset, changed for Save
             Modify();
             ed.presets->SetUserPresetPath(fails ? blocked : good);
-            chosen = fails ? blocked : good;
+            chosen = fails ? blocked : c.id == KoPluginMenuBar::kExportId ? exported : good;
             bar.presetButton.setToggleState(true, juce::dontSendNotification);
             bar.presetMenuCallback(c.id);
             EXPECT_FALSE(bar.presetButton.getToggleState());
@@ -371,6 +372,31 @@ TEST_F(MenuBarTest, FailedPresetCommandsAreShownToTheUser)
         }
     }
     ed.presets->SetUserPresetPath(good);
+}
+
+// A program that tells this one nothing (another plug-in format in the
+// same host) saved a preset: the preset menu shows it when next opened.
+TEST_F(MenuBarTest, PresetMenuShowsAnotherProgramsSaveWhenOpened)
+{
+    ASSERT_TRUE(ed.presets->SaveAsNewPreset("Mine").ok);
+    {
+        KoPresetMgr group{gKoRi6Def};
+        KoPresetBanks other(gKoRi6Def);
+        other.AddGroup(&group);
+        other.SetUserPresetPath(ed.presets->GetUserPresetPath());
+        other.LoadUserPresets();
+        ASSERT_TRUE(other.SaveAsNewPreset("Theirs").ok);
+    }
+    std::vector<Item> user;
+    bar.showMenu = [&](const juce::PopupMenu& menu, juce::Button&)
+    {
+        user = SubItems(menu, "User");
+        return 0;
+    };
+    Click(bar.presetButton);
+    ASSERT_EQ(user.size(), 2u);
+    EXPECT_EQ(user[0].text, "Mine");
+    EXPECT_EQ(user[1].text, "Theirs");
 }
 
 TEST_F(MenuBarTest, ToolsMenuOpensItsWindowsWithAltAskingForTheLogLevel)

@@ -17,9 +17,7 @@ struct PresetMgr : testing::Test
     // The manager's content filled as its command fills it.
     void Open(Instance& i)
     {
-        std::vector<p_tag*> copy;
-        ASSERT_TRUE(i.editor.presets->CopyUserPresets(&copy, &base));
-        content.listEditor.setPresets(&copy);
+        ASSERT_TRUE(KoFillPresetManager(*i.editor.presets, content.listEditor, &base));
     }
     std::vector<std::string> Names() const
     {
@@ -31,8 +29,8 @@ struct PresetMgr : testing::Test
     int Selected() const { return content.listEditor.getSelectedRow(); }
     void Click(juce::Button& b) { content.buttonClicked(&b); }
 
-    PresetMgrComponent content;
     std::vector<std::string> base;
+    PresetMgrComponent content;
 };
 } // namespace
 
@@ -150,4 +148,26 @@ TEST_F(PresetMgr, ConcurrentSaveSurvivesOk)
     EXPECT_EQ(UserNames(a.editor.main), want);
     Deliver();
     EXPECT_EQ(UserNames(b.editor.main), want);
+}
+
+// Another program (one that tells this process nothing) changed the file
+// while the manager was open: Delete acts on the preset the user selected,
+// wherever it now stands, and on none when that preset is gone.
+TEST_F(PresetMgr, DeleteActsOnTheSelectedPresetAfterAnotherProgramsSave)
+{
+    WriteUserPresets({"A", "B", "C"});
+    Instance a;
+    Open(a);
+    content.listEditor.selectRow(2); // C
+    WriteUserPresets({"A", "C"});
+    Click(content.deleteButton);
+    EXPECT_EQ(Names(), std::vector<std::string>{"A"});
+
+    content.listEditor.selectRow(0); // A
+    WriteUserPresets({"C", "D"});
+    Click(content.deleteButton);
+    EXPECT_EQ(Names(), std::vector<std::string>{"D"}) << "A went with the other program";
+    EXPECT_EQ(Selected(), -1);
+    ASSERT_TRUE(KoApplyPresetManager(*a.editor.presets, content.listEditor, base).ok);
+    EXPECT_EQ(UserNames(a.editor.main), std::vector<std::string>{"D"});
 }
