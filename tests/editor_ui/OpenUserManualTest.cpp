@@ -6,6 +6,7 @@
 // manual the build writes, read back with pdftotext.
 #include "DitherShapeRates.h"
 #include "KoPluginMenuBar.h"
+#include "ManualPdfText.h"
 #include "MenuBarEditor.h"
 #include "TestHome.h"
 
@@ -149,17 +150,7 @@ namespace
 // blank, so that a name broken across lines is still found.
 std::string ManualText()
 {
-    const std::string command =
-        "pdftotext -enc UTF-8 '" + std::string(BRIMLINE_MANUAL_PDF) + "' - 2>&1";
-    std::string text;
-    if (FILE* p = popen(command.c_str(), "r"))
-    {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-            text.append(buf, n);
-        EXPECT_EQ(pclose(p), 0) << text;
-    }
-    return juce::StringArray::fromTokens(juce::String(text), true)
+    return juce::StringArray::fromTokens(juce::String::fromUTF8(ManualPdfText().c_str()), true)
         .joinIntoString(" ")
         .toStdString();
 }

@@ -1,9 +1,10 @@
 // Paints the product's editor for the user manual:
 //   brimline-manual-picture <art folder> <picture.pdf>
 // The real processor and editor, with the images the art program drew, in a
-// known state (a user preset loaded, a loud mix through the limiter so that
-// the meters and readouts show levels and gain reduction), painted without
-// a display and written as a one-page PDF that groff places in the manual.
+// known state (a factory preset loaded, a loud mix through the limiter so
+// that the meters and readouts show levels and gain reduction), painted
+// without a display at twice the window's size, so that it stays sharp in
+// print, and written as a one-page PDF that groff places in the manual.
 // Two runs write the same bytes.
 #include "KoMeterClock.h"
 #include "KoPluginMenuBar.h"
@@ -18,6 +19,9 @@
 
 namespace
 {
+// "CD Mastering": limiter and dither both at work.
+constexpr int kPictureFactoryPreset = 1;
+
 // Everything the plug-in reads or writes goes to a folder of the build tree,
 // never to the builder's home; the drawn images become the shared folder's.
 bool MakeHome(const juce::File& home, const juce::File& art)
@@ -46,19 +50,15 @@ juce::Image Paint()
     KoMeterClockSet([] { return 100.0; });
     Ri6Processor proc;
     proc.prepareToPlay(48000.0, 480);
-    // Enable, Limiter Enable, Threshold, Release, Output Level, Dither
-    // Enable, Bits, Noise Shape, Mute Dither, Auto Release.
-    const float state[10] = {1, 1, -9, 250, -0.3f, 1, 16, 4, 0, 0};
-    for (int i = 0; i < 10; ++i)
-        proc.setParamValueNotifyingHost(i, state[i]);
     auto* ed = dynamic_cast<Ri6Editor*>(proc.createEditorIfNeeded());
     if (ed == nullptr)
         return {};
     ed->stopTimer();
-    ed->presetMgr->SaveAsNewPreset("Album Master");
+    // The manual's caption describes this preset as it stands in the menu.
+    ed->mainGroup->SelectPreset(kPictureFactoryPreset);
 
     // A mix peaking at -2 dBFS left and -5 dBFS right, limited by the
-    // threshold of -9 dB.
+    // preset's threshold of -6 dB.
     juce::AudioBuffer<float> buf(2, 480);
     juce::MidiBuffer midi;
     for (int b = 0; b < 40; ++b)
@@ -73,7 +73,7 @@ juce::Image Paint()
     }
     ed->timerCallback();
     ed->toolbar->timerCallback();
-    const juce::Image image = ed->createComponentSnapshot(ed->getLocalBounds(), true, 1.0f);
+    const juce::Image image = ed->createComponentSnapshot(ed->getLocalBounds(), true, 2.0f);
     proc.editorBeingDeleted(ed);
     delete ed;
     KoMeterClockSet(nullptr);
