@@ -563,9 +563,8 @@ TEST_F(Banks, ImportAppendsConvertsAndSavesExportWritesTheSameText)
                                         Entry("Cut", {1, 2}) + "oops\n" + Entry("After", {}));
     const KoPresetResult r = banks.ImportUserPresets(import);
     EXPECT_FALSE(r.ok); // the damaged line is told; every entry around it is imported
-    EXPECT_NE(r.message.find("1 preset could not be read from " + import +
-                             ":\n"
-                             "unknown command 'oops', line 6"),
+    EXPECT_NE(r.message.find(import + " holds lines that are not presets:\n"
+                                      "unknown command 'oops', line 6"),
               std::string::npos)
         << r.message;
     EXPECT_EQ(UserNames(main), (std::vector<std::string>{"Mine", "Old", "Cut", "After"}));
@@ -663,11 +662,20 @@ std::string Damaged(const std::string& from, const std::string& to)
     return e;
 }
 
-std::string WithCrLf(const std::string& text)
+std::string WithLineEnd(const std::string& text, const char* end)
 {
     std::string out;
     for (char c : text)
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        out += c == '\n' ? std::string(end) : std::string(1, c);
+    return out;
+}
+
+// The text as a Windows editor saves "Unicode": UTF-16, low byte first.
+std::string Utf16(const std::string& text)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : text)
+        out += std::string(1, c) + '\0';
     return out;
 }
 
@@ -711,9 +719,10 @@ int PauseBeforeRename(PresetFileStep step, const char*)
 } // namespace
 
 // One damaged entry costs only itself: the entries after it are read, the
-// values of none are shifted, each damage is logged with its line, and the
-// save that moves the file to its backup says how many presets it keeps
-// there, once.
+// values of none are shifted or left to the defaults, each damage is logged
+// with its line, and the save that moves the file to its backup says, once,
+// how many presets it keeps there (or from which line on the file could
+// not be read at all).
 TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
 {
     const std::string a = Entry("A", Values(kCd));
@@ -722,28 +731,49 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
     {
         const char* what;
         std::string text;
-        int damaged;
-        int line; // of the first damage
+        int errors;        // lines logged
+        int line;          // of the first damage
+        const char* words; // what the save says; nullptr: nothing
     };
+    const char* one = "1 preset could not be read";
+    const char* two = "2 presets could not be read";
     const Case cases[] = {
-        {"byte-order mark", "\xEF\xBB\xBF" + a + b, 0, 0},
-        {"Windows editor", WithCrLf("\xEF\xBB\xBF" + a + b), 0, 0},
-        {"NUL in a name", a + Damaged("Bad", std::string("B\0ad", 4)) + b, 1, 4},
+        {"byte-order mark", "\xEF\xBB\xBF" + a + b, 0, 0, nullptr},
+        {"Windows editor", WithLineEnd("\xEF\xBB\xBF" + a + b, "\r\n"), 0, 0, nullptr},
+        {"old Mac editor", WithLineEnd(a + b, "\r"), 0, 0, nullptr},
+        {"NUL in a name", a + Damaged("Bad", std::string("B\0ad", 4)) + b, 1, 4, one},
         {"NUL in a count",
          a +
              Damaged("= 10", std::string("= 1\0"
                                          "0",
                                          5)) +
              b,
-         1, 4},
-        {"stray line", a + "a note without its semicolon\n" + b, 1, 4},
-        {"quote in a name", a + Damaged("Bad", "B\"a\"d") + b, 1, 4},
-        {"plus sign", a + Damaged("-6", "+6") + b, 1, 5},
-        {"nan", a + Damaged("100", "nan") + b, 1, 5},
-        {"hexadecimal", a + Damaged("16", "0x10") + b, 1, 6},
-        {"decimal comma", a + Damaged("-0.1", "-0,1") + b, 1, 5},
-        {"word among values", a + Damaged(" 3 ", " loud ") + b, 1, 6},
-        {"two in a row", a + Damaged("-6", "+6") + "stray\n" + Damaged("Bad", "B\"ad") + b, 2, 5},
+         1, 4, one},
+        {"stray line", a + "a note without its semicolon\n" + b, 1, 4,
+         "holds lines that are not presets"},
+        {"quote in a name", a + Damaged("Bad", "B\"a\"d") + b, 1, 4, one},
+        {"plus sign", a + Damaged("-6", "+6") + b, 1, 5, one},
+        {"two minus signs", a + Damaged("-6", "--6") + b, 1, 5, one},
+        {"two points", a + Damaged("-0.1", "-0..1") + b, 1, 5, one},
+        {"nan", a + Damaged("100", "nan") + b, 1, 5, one},
+        {"hexadecimal", a + Damaged("16", "0x10") + b, 1, 6, one},
+        {"decimal comma", a + Damaged("-0.1", "-0,1") + b, 1, 5, one},
+        {"word among values", a + Damaged(" 3 ", " loud ") + b, 1, 6, one},
+        {"two in a row", a + Damaged("-6", "+6") + "stray\n" + Damaged("Bad", "B\"ad") + b, 2, 5,
+         two},
+        {"value line lost", a + Damaged("1 1 -6 100 -0.1 1\n", "") + b, 1, 4, one},
+        {"header swallowed a value line", a + Damaged("= 10\n", "= 10") + b, 1, 4, one},
+        {"one value lost", a + Damaged("16 3", "16") + b, 1, 4, one},
+        {"value split by a blank", a + Damaged("100", "10 0") + b, 1, 6, one},
+        {"value line twice", a + Damaged("16 3 0 1\n", "16 3 0 1\n16 3 0 1\n") + b, 1, 7, one},
+        {"entries run together", a + Damaged("16 3 0 1\n", "16 3 0 1") + Damaged("", "") + b, 1, 6,
+         two},
+        {"plug with a trailing blank", a + Damaged("Brimline 6,", "Brimline 6 ,") + b, 1, 4, one},
+        {"plug in another case", a + Damaged("Brimline 6,", "brimline 6,") + b, 1, 4, one},
+        {"plug missing", a + Damaged("plug = Brimline 6, ", "") + b, 1, 4, one},
+        {"file cut in a header", a + b + "preset name = \"C\", plug = Brim", 1, 7, one},
+        {"UTF-16 after the presets", a + b + Utf16(Entry("C", Values(kCd))), 1, 7,
+         "could not be read from line 7 on"},
     };
     LogCapture capture;
     gKoLogLevel = 1;
@@ -764,8 +794,8 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
         EXPECT_EQ(
             std::vector<float>(main.GetUserList()[1]->values, main.GetUserList()[1]->values + 10),
             Values(kDefault));
-        EXPECT_EQ(CountLines(capture.lines, "error reading preset file " + file), c.damaged);
-        if (c.damaged > 0)
+        EXPECT_EQ(CountLines(capture.lines, "error reading preset file " + file), c.errors);
+        if (c.errors > 0)
         {
             EXPECT_EQ(CountLines(capture.lines, ", line " + std::to_string(c.line)), 1);
         }
@@ -774,7 +804,7 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
         ASSERT_TRUE(saved.ok) << saved.message;
         EXPECT_EQ(PresetTestFolder::Read(file), a + b);
         const auto backups = Starting(folder, "case" + std::to_string(n) + " backup ");
-        if (c.damaged == 0)
+        if (c.words == nullptr)
         {
             EXPECT_TRUE(saved.message.empty()) << saved.message;
             EXPECT_TRUE(backups.empty());
@@ -782,9 +812,7 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
         }
         ASSERT_EQ(backups.size(), 1u);
         EXPECT_EQ(PresetTestFolder::Read(folder.Path(backups[0])), c.text);
-        const std::string count =
-            c.damaged == 1 ? "1 preset could not be read" : "2 presets could not be read";
-        EXPECT_NE(saved.message.find(count), std::string::npos) << saved.message;
+        EXPECT_NE(saved.message.find(c.words), std::string::npos) << saved.message;
         EXPECT_NE(saved.message.find(folder.Path(backups[0])), std::string::npos) << saved.message;
         EXPECT_TRUE(banks.SaveUserPresets().message.empty()); // once
     }
