@@ -468,8 +468,13 @@ KoPresetResult KoPresetBanks::WriteUserFile()
     if (err == 0)
         err = lock.Take(userPresetPath, kLockWaitMs);
     if (err == ETIMEDOUT)
-        return Fail("another program is saving " + userPresetPath + " and did not finish within " +
-                    std::to_string(kLockWaitMs / 1000) + " seconds; nothing was saved, try again");
+        return Fail("another program is saving " + userPresetPath + " and kept its lock " +
+                    lock.LockPath() + " for more than " + std::to_string(kLockWaitMs / 1000) +
+                    " seconds; nothing was saved, try again");
+    if (err != 0 && !lock.LockPath().empty())
+        return Fail("cannot take the lock " + lock.LockPath() + ": " +
+                    (err == EINVAL ? std::string("it is not a plain file") : std::strerror(err)) +
+                    "; nothing was saved");
     if (err != 0)
         return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
 
@@ -498,6 +503,11 @@ KoPresetResult KoPresetBanks::WriteUserFile()
     std::string kept;
     if (backup != nullptr)
     {
+        // A save that will be refused keeps no backup: each try would leave
+        // another copy of the whole file.
+        err = PresetFileMayReplace(userPresetPath);
+        if (err != 0)
+            return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
         err = PresetFileWriteBackup(userPresetPath, *backup, &kept);
         if (err != 0)
             return Fail("cannot keep a backup of " + userPresetPath + ": " + std::strerror(err) +

@@ -820,87 +820,168 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
 
 // Two programs saving the one file at once: each holds the lock from reading
 // the file's identity to the rename, so each merge sees the other's last
-// write, and no preset of either is lost, from the file or from a list.
+// write, and no preset of either is lost, from the file or from a list. The
+// lock lies beside the file the rename replaces, so programs that reach the
+// file through symbolic links from two folders share it too.
 TEST_F(Banks, TwoProgramsSavingAtOnceLoseNothing)
 {
     constexpr int kEach = 40;
-    PresetFileSetFaultHook(PauseBeforeRename);
-    int done[2], go[2];
-    ASSERT_EQ(::pipe(done), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0)
+    std::filesystem::create_directories(folder.dir / "a");
+    std::filesystem::create_directories(folder.dir / "b");
+    const std::string linkA = folder.Path("a/Brimline 6 Presets.txt");
+    const std::string linkB = folder.Path("b/Brimline 6 Presets.txt");
+    ASSERT_EQ(::symlink(path.c_str(), linkA.c_str()), 0);
+    ASSERT_EQ(
+        ::symlink(("../" + std::filesystem::path(path).filename().string()).c_str(), linkB.c_str()),
+        0);
+    const struct
     {
-        // The other program: its own preset state on the same file.
-        int rc = 1;
-        {
-            Other other(path);
-            SaveMany(other.banks, "child", kEach);
-            char byte = 1;
-            if (::write(done[1], &byte, 1) == 1 && ::read(go[0], &byte, 1) == 1)
-            {
-                SaveUntilDone(other.banks);
-                std::ofstream out(folder.Path("child-list"));
-                for (const auto& name : UserNames(other.main))
-                    out << name << "\n";
-                rc = out.good() ? 0 : 1;
-            }
-        }
-        ::_exit(rc);
-    }
-    banks.LoadUserPresets();
-    SaveMany(banks, "parent", kEach);
-    char byte = 0;
-    ASSERT_EQ(::read(done[0], &byte, 1), 1);
-    SaveUntilDone(banks);
-    ASSERT_EQ(::write(go[1], &byte, 1), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int fd : {done[0], done[1], go[0], go[1]})
-        ::close(fd);
-
-    std::vector<std::string> all;
-    for (const char* who : {"child", "parent"})
-        for (int i = 0; i < kEach; ++i)
-            all.push_back(std::string(who) + " " + std::to_string(i));
-    std::sort(all.begin(), all.end());
-    const auto sorted = [](std::vector<std::string> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v;
+        const char* what;
+        std::string mine, theirs;
+    } cases[] = {
+        {"one path", path, path},
+        {"two links", linkA, linkB},
     };
-    Other fresh(path);
-    EXPECT_EQ(sorted(UserNames(fresh.main)), all) << "the file";
-    EXPECT_EQ(sorted(UserNames(main)), all) << "this program's list";
-    std::vector<std::string> childList;
-    std::ifstream in(folder.Path("child-list"));
-    for (std::string line; std::getline(in, line);)
-        childList.push_back(line);
-    EXPECT_EQ(sorted(childList), all) << "the other program's list";
+    PresetFileSetFaultHook(PauseBeforeRename);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        const std::string childList = folder.Path("child-list");
+        std::filesystem::remove(childList);
+        int done[2], go[2];
+        ASSERT_EQ(::pipe(done), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0)
+        {
+            // The other program: its own preset state on the same file.
+            int rc = 1;
+            {
+                Other other(c.theirs);
+                SaveMany(other.banks, "child", kEach);
+                char byte = 1;
+                if (::write(done[1], &byte, 1) == 1 && ::read(go[0], &byte, 1) == 1)
+                {
+                    SaveUntilDone(other.banks);
+                    std::ofstream out(childList);
+                    for (const auto& name : UserNames(other.main))
+                        out << name << "\n";
+                    rc = out.good() ? 0 : 1;
+                }
+            }
+            ::_exit(rc);
+        }
+        Other mine(c.mine);
+        SaveMany(mine.banks, "parent", kEach);
+        char byte = 0;
+        ASSERT_EQ(::read(done[0], &byte, 1), 1);
+        SaveUntilDone(mine.banks);
+        ASSERT_EQ(::write(go[1], &byte, 1), 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (int fd : {done[0], done[1], go[0], go[1]})
+            ::close(fd);
+
+        std::vector<std::string> all;
+        for (const char* who : {"child", "parent"})
+            for (int i = 0; i < kEach; ++i)
+                all.push_back(std::string(who) + " " + std::to_string(i));
+        std::sort(all.begin(), all.end());
+        const auto sorted = [](std::vector<std::string> v)
+        {
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        Other fresh(path);
+        EXPECT_EQ(sorted(UserNames(fresh.main)), all) << "the file";
+        EXPECT_EQ(sorted(UserNames(mine.main)), all) << "this program's list";
+        std::vector<std::string> theirs;
+        std::ifstream in(childList);
+        for (std::string line; std::getline(in, line);)
+            theirs.push_back(line);
+        EXPECT_EQ(sorted(theirs), all) << "the other program's list";
+    }
+    EXPECT_FALSE(std::filesystem::exists(linkA + ".lock"));
+    EXPECT_TRUE(std::filesystem::is_symlink(linkA));
 }
 
-// Another program holding the lock past the wait: the save fails, says so,
-// and changes nothing; the preset it had goes with the next save.
-TEST_F(Banks, SaveGivesUpOnALockHeldTooLong)
+// A lock the save cannot take: another program holding it past the wait, or
+// something that is not a plain file in its place (a pipe would block the
+// save for ever). The save fails without waiting longer, names the lock
+// file and changes nothing; the preset it had goes with the next save.
+TEST_F(Banks, SaveFailsNamingTheLockFileItCannotTake)
 {
-    PresetTestFolder::Write(path, Entry("Keep", Values(kCd)));
+    const std::string lock = path + ".lock";
+    const struct
+    {
+        const char* what;
+        const char* words;
+    } cases[] = {
+        {"held too long", "another program is saving"},
+        {"a pipe", "it is not a plain file"},
+        {"a folder", "Is a directory"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.dir);
+        std::filesystem::create_directories(folder.dir);
+        PresetTestFolder::Write(path, Entry("Keep", Values(kCd)));
+        main.ClearUserList();
+        banks.LoadUserPresets();
+        int fd = -1;
+        if (std::strcmp(c.what, "held too long") == 0)
+        {
+            fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        }
+        else if (std::strcmp(c.what, "a pipe") == 0)
+        {
+            ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0);
+        }
+        else
+        {
+            ASSERT_TRUE(std::filesystem::create_directory(lock));
+        }
+        const KoPresetResult r = banks.SaveAsNewPreset("Waited");
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.message.find(c.words), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find(lock), std::string::npos) << r.message;
+        EXPECT_EQ(PresetTestFolder::Read(path), Entry("Keep", Values(kCd)));
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Brimline 6 Presets.txt",
+                                                            "Brimline 6 Presets.txt.lock"}));
+
+        if (fd >= 0)
+            ::close(fd);
+        else
+            std::filesystem::remove(lock);
+        ASSERT_TRUE(banks.SaveUserPresets().ok);
+        Other other(path);
+        EXPECT_EQ(UserNames(other.main), (std::vector<std::string>{"Keep", "Waited"}));
+    }
+}
+
+// A damaged file that may not be replaced: every save is refused, and none
+// leaves a backup behind (each would be a copy of the whole file).
+TEST_F(Banks, RefusedSaveKeepsNoBackup)
+{
+    const std::string broken = Entry("One", Values(kCd)) + "1 2 3\n";
+    PresetTestFolder::Write(path, broken);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     banks.LoadUserPresets();
-    const int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    const KoPresetResult r = banks.SaveAsNewPreset("Waited");
-    ::close(fd);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("another program"), std::string::npos) << r.message;
-    EXPECT_EQ(PresetTestFolder::Read(path), Entry("Keep", Values(kCd)));
+    for (int i = 0; i < 3; ++i)
+    {
+        const KoPresetResult r = banks.SaveAsNewPreset("New");
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.message.find("Permission denied"), std::string::npos) << r.message;
+    }
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"Brimline 6 Presets.txt", "Brimline 6 Presets.txt.lock"}));
-
-    ASSERT_TRUE(banks.SaveUserPresets().ok);
-    Other other(path);
-    EXPECT_EQ(UserNames(other.main), (std::vector<std::string>{"Keep", "Waited"}));
+    EXPECT_EQ(PresetTestFolder::Read(path), broken);
 }
 
 // The reader takes at most kPresetFileMaxSize bytes: an import or a save that
