@@ -2,7 +2,6 @@
 
 #include "KoPluginDef.h"
 #include "display/Toke.h"
-#include "log/KoLog.h"
 #include "util/LibAlloc.h"
 
 #include <algorithm>
@@ -18,7 +17,6 @@
 
 namespace
 {
-const char kTag[] = "KoPresetMgr";
 
 //==============================================================================
 // Writing
