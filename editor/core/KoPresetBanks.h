@@ -144,8 +144,9 @@ private:
     std::vector<std::string> UserPresetEntries() const;
     // Read, convert and distribute; *entries (when given) gets what a group
     // took, as the writer would write it, instead of the lists. Returns the
-    // number of damages (entries no group takes among them), each logged,
-    // and puts words for the user in *error when there are any, and in *loss
+    // number of damages (entries for a plug-in no group or converter takes
+    // among them, which a save would otherwise erase), each logged, and puts
+    // words for the user in *error when there are any, and in *loss
     // (when given) what they cost ("2 presets could not be read from ...").
     int ReadInto(const std::string& text, const std::string& path, std::string* error,
                  std::vector<std::string>* entries, std::string* loss = nullptr);

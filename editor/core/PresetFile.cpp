@@ -440,11 +440,12 @@ private:
             p = line.c_str();
             if (have == rec->numParam && !first)
             {
-                // Complete: a line of words is a stray note, a line of
-                // numbers belongs to this entry.
-                float v = 0.0f;
+                // Complete: a line of words is a stray note; a line that
+                // starts like a number ("16 3 0 1" once more, "1x") belongs
+                // to this entry, which then holds too many values.
                 const char* q = p;
-                if (!numbers.toke_float(&q, &v))
+                toke.toke_white(&q);
+                if (std::strchr("0123456789-+.", *q) == nullptr)
                 {
                     listEnqueue(&r->presets, rec);
                     return Stray(toke.toke_string(&p));
