@@ -25,6 +25,22 @@ std::string PresetCount(size_t n)
     return n == 1 ? "1 preset" : std::to_string(n) + " presets";
 }
 
+// What a read of path lost, for the user: the presets it could not read,
+// counted, and where the rest of the file could not be read at all, the line
+// from which on (how many presets that held, nobody can tell).
+std::string LossWords(int lost, int unreadableFrom, const std::string& path)
+{
+    std::string words;
+    if (lost > 0)
+        words = PresetCount((size_t)lost) + " could not be read from " + path;
+    if (unreadableFrom > 0)
+        words += (words.empty() ? path + " could not be read" : std::string(", nor anything")) +
+                 " from line " + std::to_string(unreadableFrom) + " on";
+    if (words.empty())
+        words = path + " holds lines that are not presets";
+    return words;
+}
+
 std::string TooLarge(size_t bytes)
 {
     return "the user presets are too large for one preset file (" +
@@ -309,8 +325,9 @@ void KoPresetBanks::ClearUserLists()
         g->ClearUserList();
 }
 
-void KoPresetBanks::Distribute(ListHead* presets, std::vector<std::string>* entries)
+int KoPresetBanks::Distribute(ListHead* presets, std::vector<std::string>* entries)
 {
+    int dropped = 0;
     while (auto* p = static_cast<p_tag*>(listDequeue(presets)))
     {
         KoPresetMgr* group = nullptr;
@@ -323,12 +340,17 @@ void KoPresetBanks::Distribute(ListHead* presets, std::vector<std::string>* entr
             }
         if (group == nullptr)
         {
+            // An older product's preset that its converter did not take.
+            if (gKoLogLevel >= 1)
+                KoLog1(kTag, "preset \"%s\" of %s could not be converted", p->name, p->plug);
             PresetFree(p);
+            ++dropped;
             continue;
         }
         if (entries == nullptr)
         {
-            group->AddUserPreset(p);
+            if (!group->AddUserPreset(p))
+                ++dropped;
             continue;
         }
         if (group->FitPreset(p))
@@ -337,36 +359,58 @@ void KoPresetBanks::Distribute(ListHead* presets, std::vector<std::string>* entr
             PresetFileAppendEntry(e, p);
             entries->push_back(std::move(e));
         }
+        else
+        {
+            ++dropped;
+        }
         PresetFree(p);
     }
+    return dropped;
 }
 
 int KoPresetBanks::ReadInto(const std::string& text, const std::string& path, std::string* error,
-                            std::vector<std::string>* entries)
+                            std::vector<std::string>* entries, std::string* loss)
 {
+    // A preset that no group takes would be dropped here and erased by the
+    // next save: the reader counts it as damaged instead, so that the save
+    // keeps it in the backup and says so.
+    std::vector<std::string> plugs;
+    for (const KoPresetMgr* g : groups)
+        if (g->plugName != nullptr)
+            plugs.push_back(g->plugName);
+    for (int i = 0; i < plugDef.numConverters; ++i)
+        if (plugDef.converters[i].plugName != nullptr)
+            plugs.push_back(plugDef.converters[i].plugName);
     PresetFileReadResult r;
-    PresetFileParse(text.data(), text.size(), plugDef.numParams + kPresetFileNumParamMargin, &r);
+    PresetFileParse(text.data(), text.size(), plugDef.numParams + kPresetFileNumParamMargin, &r,
+                    &plugs);
     for (const PresetFileError& e : r.errors)
         if (gKoLogLevel >= 1)
             KoLog1(kTag, "error reading preset file %s:\n%s", path.c_str(), e.message.c_str());
-    if (!r.errors.empty())
+    PresetFileConvert(&r.presets, plugDef.converters, plugDef.numConverters);
+    const int dropped = Distribute(&r.presets, entries);
+    const int damaged = (int)r.errors.size() + dropped;
+    if (damaged > 0)
     {
+        const std::string words =
+            LossWords(PresetFileLostCount(r) + dropped, r.unreadableFrom, path);
         constexpr size_t kShown = 3;
-        *error = PresetCount(r.errors.size()) + " could not be read from " + path + ":";
+        *error = words + ":";
         for (size_t i = 0; i < r.errors.size() && i < kShown; ++i)
             *error += "\n" + r.errors[i].message;
         if (r.errors.size() > kShown)
             *error += "\n...";
+        if (loss != nullptr)
+            *loss = words;
     }
-    PresetFileConvert(&r.presets, plugDef.converters, plugDef.numConverters);
-    Distribute(&r.presets, entries);
-    return (int)r.errors.size();
+    return damaged;
 }
 
 void KoPresetBanks::LoadUserPresets()
 {
     ClearUserLists();
     fileDamaged = 0;
+    fileLoss.clear();
     fileBytes.clear();
     fileUnreadable = 0;
     std::string text;
@@ -383,7 +427,7 @@ void KoPresetBanks::LoadUserPresets()
     else if (err == 0)
     {
         std::string error;
-        fileDamaged = ReadInto(text, userPresetPath, &error, nullptr);
+        fileDamaged = ReadInto(text, userPresetPath, &error, nullptr, &fileLoss);
         if (fileDamaged > 0)
             fileBytes = std::move(text);
     }
@@ -433,7 +477,7 @@ KoPresetResult KoPresetBanks::WriteUserFile()
     const std::vector<std::string> ours = UserPresetEntries();
     std::vector<std::string> merged = ours;
     const std::string* backup = fileDamaged > 0 ? &fileBytes : nullptr;
-    int damaged = fileDamaged;
+    std::string loss = fileLoss;
     std::string theirText;
 
     // Another program's save between our look at the file and our rename
@@ -444,8 +488,13 @@ KoPresetResult KoPresetBanks::WriteUserFile()
     if (err == 0)
         err = lock.Take(userPresetPath, kLockWaitMs);
     if (err == ETIMEDOUT)
-        return Fail("another program is saving " + userPresetPath + " and did not finish within " +
-                    std::to_string(kLockWaitMs / 1000) + " seconds; nothing was saved, try again");
+        return Fail("another program is saving " + userPresetPath + " and kept its lock " +
+                    lock.LockPath() + " for more than " + std::to_string(kLockWaitMs / 1000) +
+                    " seconds; nothing was saved, try again");
+    if (err != 0 && !lock.LockPath().empty())
+        return Fail("cannot take the lock " + lock.LockPath() + ": " +
+                    (err == EINVAL ? std::string("it is not a plain file") : std::strerror(err)) +
+                    "; nothing was saved");
     if (err != 0)
         return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
 
@@ -463,8 +512,7 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         std::vector<std::string> theirs;
         std::string error;
         backup = nullptr;
-        damaged = err == 0 ? ReadInto(theirText, userPresetPath, &error, &theirs) : 0;
-        if (damaged > 0)
+        if (err == 0 && ReadInto(theirText, userPresetPath, &error, &theirs, &loss) > 0)
             backup = &theirText;
         const bool whole =
             err != 0 || ReadWhole(theirText, damaged, SameInode(now, fileId), theirs, fileEntries);
@@ -482,6 +530,11 @@ KoPresetResult KoPresetBanks::WriteUserFile()
     std::string kept;
     if (backup != nullptr)
     {
+        // A save that will be refused keeps no backup: each try would leave
+        // another copy of the whole file.
+        err = PresetFileMayReplace(userPresetPath);
+        if (err != 0)
+            return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
         err = PresetFileWriteBackup(userPresetPath, *backup, &kept);
         if (err != 0)
             return Fail("cannot keep a backup of " + userPresetPath + ": " + std::strerror(err) +
@@ -501,6 +554,7 @@ KoPresetResult KoPresetBanks::WriteUserFile()
 
     fileId = written;
     fileDamaged = 0;
+    fileLoss.clear();
     fileBytes.clear();
     fileUnreadable = 0;
     if (merged != ours)
@@ -522,8 +576,7 @@ KoPresetResult KoPresetBanks::WriteUserFile()
     fileEntries = UserPresetEntries();
     KoPresetResult done;
     if (backup != nullptr)
-        done.message = PresetCount((size_t)damaged) + " could not be read from " + userPresetPath +
-                       ". The file as it was is kept in " + kept + ".";
+        done.message = loss + ". The file as it was is kept in " + kept + ".";
     return done;
 }
 

@@ -163,11 +163,15 @@ private:
     std::vector<std::string> UserPresetEntries() const;
     // Read, convert and distribute; *entries (when given) gets what a group
     // took, as the writer would write it, instead of the lists. Returns the
-    // number of damaged entries, each logged, and puts words for the user
-    // in *error when there are any.
+    // number of damages (entries for a plug-in no group or converter takes
+    // among them, which a save would otherwise erase), each logged, and puts
+    // words for the user in *error when there are any, and in *loss
+    // (when given) what they cost ("2 presets could not be read from ...").
     int ReadInto(const std::string& text, const std::string& path, std::string* error,
-                 std::vector<std::string>* entries);
-    void Distribute(ListHead* presets, std::vector<std::string>* entries);
+                 std::vector<std::string>* entries, std::string* loss = nullptr);
+    // Returns the number of presets it could not give a group (none takes
+    // them, or memory ran out).
+    int Distribute(ListHead* presets, std::vector<std::string>* entries);
     void ClearUserLists();
     // Puts the main group's changes since base into list (see ReplaceUserPresets).
     void KeepOthersChanges(std::vector<p_tag*>* list, const std::vector<std::string>& base);
@@ -216,11 +220,13 @@ private:
 
     // The user preset file as last read or written here: its identity, its
     // presets (as entries of the file) and, after a read that found damaged
-    // entries, their count and the bytes for the backup, or the errno that
+    // entries, their count, what they cost in words and the bytes for the
+    // backup, or the errno that
     // kept it from being read at all.
     PresetFileId fileId;
     std::vector<std::string> fileEntries;
     int fileDamaged = 0;
+    std::string fileLoss;
     std::string fileBytes;
     int fileUnreadable = 0;
     // A file that RefreshUserPresets found not whole and left unread, so

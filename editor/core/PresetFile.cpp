@@ -2,9 +2,9 @@
 
 #include "KoPluginDef.h"
 #include "display/Toke.h"
-#include "log/KoLog.h"
 #include "util/LibAlloc.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -17,7 +17,6 @@
 
 namespace
 {
-const char kTag[] = "KoPresetMgr";
 
 //==============================================================================
 // Writing
@@ -73,11 +72,25 @@ void AppendPlug(std::string& out, const char* plug)
 //==============================================================================
 // Reading
 
-// Where a line ends: at its line feed, or at the end of the text.
+// Where a line ends: at its line feed or carriage return, or at the end of
+// the text.
 size_t LineEnd(const char* text, size_t size, size_t pos)
 {
     const void* nl = std::memchr(text + pos, '\n', size - pos);
-    return nl != nullptr ? (size_t)(static_cast<const char*>(nl) - text) : size;
+    const size_t end = nl != nullptr ? (size_t)(static_cast<const char*>(nl) - text) : size;
+    const void* cr = std::memchr(text + pos, '\r', end - pos);
+    return cr != nullptr ? (size_t)(static_cast<const char*>(cr) - text) : end;
+}
+
+// Where the next line starts: after one line feed, carriage return, or the
+// pair of them.
+size_t NextLineStart(const char* text, size_t size, size_t end)
+{
+    if (end >= size)
+        return size;
+    if (text[end] == '\r' && end + 1 < size && text[end + 1] == '\n')
+        return end + 2;
+    return end + 1;
 }
 
 size_t LongestLine(const char* text, size_t size)
@@ -88,14 +101,15 @@ size_t LongestLine(const char* text, size_t size)
         const size_t end = LineEnd(text, size, pos);
         if (end - pos > longest)
             longest = end - pos;
-        pos = end + 1;
+        pos = NextLineStart(text, size, end);
     }
     return longest;
 }
 
-// atoi's reading (leading blanks, a sign, digits, anything after ignored),
-// with the overflow that atoi leaves undefined reported instead.
-bool ReadInt(const std::string& text, long* v)
+// A whole number as atoi reads it (leading blanks, a sign, digits), with
+// nothing but blanks after it; an empty text is 0. False for anything else,
+// and for a number beyond int, which atoi leaves undefined.
+bool ReadWholeNumber(const std::string& text, long* v)
 {
     errno = 0;
     char* end = nullptr;
@@ -103,21 +117,52 @@ bool ReadInt(const std::string& text, long* v)
     if (end == text.c_str())
     {
         *v = 0;
-        return true;
+        return text.find_first_not_of(" \t") == std::string::npos;
     }
     if (errno == ERANGE || l > INT_MAX || l < INT_MIN)
+        return false;
+    if (std::strspn(end, " \t") != std::strlen(end))
         return false;
     *v = l;
     return true;
 }
 
+// Whether text starts with a number that fits an int ("10 1 1 -6" when the
+// header swallowed the first value line does, "99999999999" does not).
+bool StartsWithNumber(const std::string& text)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long l = std::strtol(text.c_str(), &end, 10);
+    return end != text.c_str() && errno == 0 && l <= INT_MAX && l >= INT_MIN;
+}
+
+// How many "name =" keys a line holds, wherever they stand: the headers of
+// entries that a damage swallowed ("16 3 0 1preset name = ..." when a line
+// break was lost), so that the presets lost are counted, not the damages.
+int NameKeys(const std::string& line)
+{
+    int n = 0;
+    for (size_t i = line.find("name"); i != std::string::npos; i = line.find("name", i + 4))
+    {
+        size_t j = i + 4;
+        while (j < line.size() && (line[j] == ' ' || line[j] == '\t'))
+            ++j;
+        if (j < line.size() && line[j] == '=')
+            ++n;
+    }
+    return n;
+}
+
 class Parser
 {
 public:
-    Parser(const char* text, size_t size, int32_t maxNumParam, PresetFileReadResult* r)
-        : text(text), size(size), maxNumParam(maxNumParam), r(r),
+    Parser(const char* text, size_t size, int32_t maxNumParam, PresetFileReadResult* r,
+           const std::vector<std::string>* plugs)
+        : text(text), size(size), maxNumParam(maxNumParam), r(r), plugs(plugs),
           toke((int)(LongestLine(text, size) + 1), 0),
-          numbers((int)(LongestLine(text, size) + 1), Toke::kStrict)
+          numbers((int)(LongestLine(text, size) + 1), Toke::kStrict),
+          nulTotal((size_t)std::count(text, text + size, '\0'))
     {
     }
 
@@ -126,7 +171,7 @@ public:
         const int64_t need = (int64_t)(LongestLine(text, size) + 1);
         if (toke.bufSize < need || numbers.bufSize < need)
         {
-            Fail("out of memory, line %d", lineNo + 1);
+            Fail(lineNo + 1, "out of memory, line %d", lineNo + 1);
             return;
         }
         // Editors on Windows start UTF-8 files with a byte-order mark.
@@ -149,8 +194,7 @@ public:
             }
             if (first != "preset")
             {
-                Fail("unknown command '%.127s', line %d", first.c_str(), lineNo);
-                haveLine = SkipToHeader();
+                haveLine = Stray(first);
                 continue;
             }
             haveLine = Entry(p);
@@ -158,15 +202,32 @@ public:
     }
 
 private:
-    // The next line into `line`, without its line feed; false at the end.
+    // The next line into `line`, without its line end; false at the end of
+    // the text, and where the rest of it is not 8-bit text.
     bool NextLine()
     {
-        if (pos >= size)
+        if (pos >= size || stopped)
             return false;
         const size_t end = LineEnd(text, size, pos);
         line.assign(text + pos, end - pos);
-        pos = end + 1;
         ++lineNo;
+        ended = end < size;
+        if (HasNul())
+        {
+            // UTF-16 (a text editor's "Unicode") holds a NUL in every other
+            // byte: nothing from here on can be read, nor counted.
+            const size_t rest = size - pos;
+            if ((nulTotal - nulBefore) * 4 > rest)
+            {
+                stopped = true;
+                r->unreadableFrom = lineNo;
+                Fail(lineNo, "not 8-bit text (UTF-16?) from here on, line %d", lineNo);
+                r->errors.back().lost = 0;
+                return false;
+            }
+            nulBefore += (size_t)std::count(line.begin(), line.end(), '\0');
+        }
+        pos = NextLineStart(text, size, end);
         return true;
     }
 
@@ -176,13 +237,16 @@ private:
         return line[0] != ';' && std::strcmp(toke.toke_string(&p), "preset") == 0;
     }
 
-    // After a damaged entry: the next header, so that the damage costs only
-    // that entry. Returns whether one was found (it waits in `line`).
-    bool SkipToHeader()
+    // Skips to the next header, adding the "name =" keys of the lines
+    // skipped to *names. Returns whether a header waits in `line`.
+    bool SkipToHeader(int* names)
     {
         while (NextLine())
+        {
             if (IsHeader())
                 return true;
+            *names += NameKeys(line);
+        }
         return false;
     }
 
@@ -190,24 +254,52 @@ private:
     // short without a word: a line that holds one is damaged.
     bool HasNul() const { return line.find('\0') != std::string::npos; }
 
-    void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    void Fail(int at, const char* format, ...) __attribute__((format(printf, 3, 4)))
     {
         char message[256];
         va_list args;
         va_start(args, format);
         std::vsnprintf(message, sizeof(message), format, args);
         va_end(args);
-        r->errors.push_back({lineNo, message});
+        r->errors.push_back({at, message, 1});
+    }
+
+    // After the error of a damaged entry: the rest of it up to the next
+    // header goes with it. names holds the "name =" keys seen so far in it.
+    bool Damaged(int names)
+    {
+        const size_t error = r->errors.size() - 1;
+        const bool haveLine = SkipToHeader(&names);
+        r->errors[error].lost = std::max(1, names);
+        return haveLine;
+    }
+
+    // A line outside any entry, and what follows it up to the next header:
+    // a note costs no preset, a header with a mistyped "preset" costs one.
+    bool Stray(const std::string& first)
+    {
+        Fail(lineNo, "unknown command '%.127s', line %d", first.c_str(), lineNo);
+        const size_t error = r->errors.size() - 1;
+        int names = NameKeys(line);
+        const bool haveLine = SkipToHeader(&names);
+        r->errors[error].lost = names;
+        return haveLine;
+    }
+
+    bool PlugTaken(const std::string& plug) const
+    {
+        return plugs == nullptr || std::find(plugs->begin(), plugs->end(), plug) != plugs->end();
     }
 
     // One entry from the rest of its header line p. Returns whether a line
     // waits to be looked at (the header after it).
     bool Entry(const char* p)
     {
+        const int names = NameKeys(line);
         if (HasNul())
         {
-            Fail("NUL byte in a header, line %d", lineNo);
-            return SkipToHeader();
+            Fail(lineNo, "NUL byte in a header, line %d", lineNo);
+            return Damaged(names);
         }
         std::string name, plug, version, numparam;
         for (;;)
@@ -219,8 +311,8 @@ private:
             toke.toke_white(&p);
             if (*p != '=')
             {
-                Fail("expected '=', line %d", lineNo);
-                return SkipToHeader();
+                Fail(lineNo, "expected '=', line %d", lineNo);
+                return Damaged(names);
             }
             ++p;
             toke.toke_white(&p);
@@ -231,8 +323,8 @@ private:
                 value = toke.toke_notin(&p, "\"");
                 if (*p != '"')
                 {
-                    Fail("unterminated string, line %d", lineNo);
-                    return SkipToHeader();
+                    Fail(lineNo, "unterminated string, line %d", lineNo);
+                    return Damaged(names);
                 }
                 ++p;
             }
@@ -252,15 +344,41 @@ private:
                 numparam = value;
         }
 
+        // Every header the writer writes ends its line: one that ends the
+        // file is what was left of a cut one.
+        if (!ended)
+        {
+            Fail(lineNo, "the file ends inside a header, line %d", lineNo);
+            return Damaged(names);
+        }
         long count = 0;
         long ver = 0;
-        if (!ReadInt(numparam, &count) || count < 0 || count > maxNumParam)
+        if (!ReadWholeNumber(numparam, &count))
         {
-            Fail("numparam %.32s out of range, line %d", numparam.c_str(), lineNo);
-            return SkipToHeader();
+            // "numparam = 101 1 -6 100 -0.1 0": the line break after the
+            // header is lost, and the count with it.
+            if (StartsWithNumber(numparam))
+                Fail(lineNo, "words after numparam '%.32s', line %d", numparam.c_str(), lineNo);
+            else
+                Fail(lineNo, "numparam %.32s out of range, line %d", numparam.c_str(), lineNo);
+            return Damaged(names);
         }
-        if (!ReadInt(version, &ver))
-            ver = 0;
+        if (count < 0 || count > maxNumParam)
+        {
+            Fail(lineNo, "numparam %.32s out of range, line %d", numparam.c_str(), lineNo);
+            return Damaged(names);
+        }
+        if (!ReadWholeNumber(version, &ver))
+        {
+            Fail(lineNo, "version '%.32s' is not a number, line %d", version.c_str(), lineNo);
+            return Damaged(names);
+        }
+        if (!PlugTaken(plug))
+        {
+            Fail(lineNo, "preset \"%.64s\" is for '%.64s', which no preset list takes, line %d",
+                 name.c_str(), plug.c_str(), lineNo);
+            return Damaged(names);
+        }
 
         auto* rec = static_cast<p_tag*>(LibAllocClear(sizeof(p_tag)));
         if (rec != nullptr)
@@ -276,92 +394,124 @@ private:
             (count > 0 && rec->values == nullptr))
         {
             PresetFree(rec);
-            Fail("out of memory, line %d", lineNo);
-            return SkipToHeader();
+            Fail(lineNo, "out of memory, line %d", lineNo);
+            return Damaged(names);
         }
-        if (count == 0)
-        {
-            listEnqueue(&r->presets, rec);
-            return NextLine();
-        }
-        return Values(rec);
+        return Values(rec, names);
     }
 
-    bool Values(p_tag* rec)
+    // The value lines of rec up to the next header, which must hold exactly
+    // rec->numParam numbers.
+    bool Values(p_tag* rec, int names)
     {
-        int32_t have = 0;
         const int headerLine = lineNo;
+        int32_t have = 0;
+        bool first = true; // no line of the entry read yet
         for (;;)
         {
             if (!NextLine())
             {
-                Fail("unexpected EOF, line %d", lineNo);
-                PresetFree(rec);
+                if (have < rec->numParam)
+                {
+                    Fail(lineNo, "unexpected EOF, line %d", lineNo);
+                    PresetFree(rec);
+                    r->errors.back().lost = std::max(1, names);
+                    return false;
+                }
+                listEnqueue(&r->presets, rec);
                 return false;
             }
             if (IsHeader())
             {
-                // The next entry begins: this one is short, and keeping the
-                // next one whole loses nothing that the file holds.
-                if (gKoLogLevel >= 2)
-                    KoLog2(kTag, "preset \"%s\" has %d of %d values, line %d", rec->name, have,
-                           rec->numParam, headerLine);
-                rec->numParam = have;
+                if (have < rec->numParam)
+                {
+                    Fail(headerLine, "preset \"%.64s\" has %d of %d values, line %d", rec->name,
+                         (int)have, (int)rec->numParam, headerLine);
+                    PresetFree(rec);
+                    r->errors.back().lost = std::max(1, names);
+                    return true;
+                }
                 listEnqueue(&r->presets, rec);
                 return true;
             }
-            if (line[0] == ';')
+            const char* p = line.c_str();
+            if (line[0] == ';' || *toke.toke_string(&p) == 0)
                 continue;
+            p = line.c_str();
+            if (have == rec->numParam && !first)
+            {
+                // Complete: a line of words is a stray note; a line that
+                // starts like a number ("16 3 0 1" once more, "1x") belongs
+                // to this entry, which then holds too many values.
+                const char* q = p;
+                toke.toke_white(&q);
+                if (std::strchr("0123456789-+.", *q) == nullptr)
+                {
+                    listEnqueue(&r->presets, rec);
+                    return Stray(toke.toke_string(&p));
+                }
+            }
+            first = false;
+            names += NameKeys(line);
             if (!TakeValues(rec, &have))
             {
                 PresetFree(rec);
-                return SkipToHeader();
-            }
-            if (have == rec->numParam)
-            {
-                listEnqueue(&r->presets, rec);
-                return NextLine();
+                return Damaged(names);
             }
         }
     }
 
-    // The numbers of one value line, until the entry has all of its own. A
-    // word that is not a number ("+6", "nan", "0x10", "-0,1") damages the
-    // entry: skipping it would put every later value in the wrong parameter.
+    // The numbers of one value line. A word that is not a number ("+6",
+    // "nan", "0x10", "-0,1", "--12", "-0..3") damages the entry: skipping it
+    // or reading what it starts with would put a wrong value in, or every
+    // later value in the wrong parameter.
     bool TakeValues(p_tag* rec, int32_t* have)
     {
         if (HasNul())
         {
-            Fail("NUL byte among values, line %d", lineNo);
+            Fail(lineNo, "NUL byte among values, line %d", lineNo);
             return false;
         }
         const char* p = line.c_str();
-        while (*have < rec->numParam)
+        for (;;)
         {
             toke.toke_white(&p);
             if (*p == 0)
                 return true;
-            const char* word = p;
+            const char* start = p;
             float v = 0.0f;
-            if (!numbers.toke_float(&p, &v))
+            const bool number = numbers.toke_float(&p, &v);
+            const std::string word(start, (size_t)(p - start));
+            if (!number || word.compare(0, 2, "--") == 0 ||
+                std::count(word.begin(), word.end(), '.') > 1)
             {
-                Fail("not a number '%.32s', line %d", toke.toke_string(&word), lineNo);
+                Fail(lineNo, "not a number '%.32s', line %d", toke.toke_string(&start), lineNo);
+                return false;
+            }
+            if (*have == rec->numParam)
+            {
+                Fail(lineNo, "more than the %d values of preset \"%.64s\", line %d",
+                     (int)rec->numParam, rec->name, lineNo);
                 return false;
             }
             rec->values[(*have)++] = v;
         }
-        return true;
     }
 
     const char* text;
     size_t size;
     int32_t maxNumParam;
     PresetFileReadResult* r;
+    const std::vector<std::string>* plugs;
     Toke toke;
     Toke numbers; // strict: a number ends at white space or the end of the line
     std::string line;
     size_t pos = 0;
     int lineNo = 0;
+    bool ended = false;   // the line in `line` had its line end
+    bool stopped = false; // the rest of the text is not 8-bit text
+    size_t nulTotal = 0;  // NUL bytes in the text
+    size_t nulBefore = 0; // NUL bytes in the lines read
 };
 } // namespace
 
@@ -383,15 +533,25 @@ void PresetFileAppendEntry(std::string& out, const p_tag* preset)
     }
 }
 
-bool PresetFileParse(const char* text, size_t size, int32_t maxNumParam, PresetFileReadResult* r)
+bool PresetFileParse(const char* text, size_t size, int32_t maxNumParam, PresetFileReadResult* r,
+                     const std::vector<std::string>* plugs)
 {
     listInit(&r->presets);
     r->errors.clear();
+    r->unreadableFrom = 0;
     if (text == nullptr)
         size = 0;
-    Parser parser(text != nullptr ? text : "", size, maxNumParam, r);
+    Parser parser(text != nullptr ? text : "", size, maxNumParam, r, plugs);
     parser.Run();
     return r->errors.empty();
+}
+
+int PresetFileLostCount(const PresetFileReadResult& r)
+{
+    int lost = 0;
+    for (const PresetFileError& e : r.errors)
+        lost += e.lost;
+    return lost;
 }
 
 void PresetFileConvert(ListHead* presets, const KoPresetConverter* converters, int numConverters)

@@ -183,6 +183,63 @@ int CheckWritable(const std::string& target)
         return errno;
     return 0;
 }
+// Gives a new file the owner and group of the one it stands in for, as far
+// as the process may: root may set both, a user only a group of its own.
+// Done before any chmod, which a chown would clear set-id bits after.
+void KeepOwner(int fd, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, (uid_t)-1, old.st_gid);
+}
+
+// Renames from to to unless to exists; 0 or errno (EEXIST when it does).
+// Where the file system cannot rename without replacing, a hard link does
+// the same; where it has no links either, the name is checked first.
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) == 0)
+    {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return errno;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Removes the leftovers of dead writers in folder whose names start with
+// prefix; the number removed.
+int RemoveStale(const std::string& folder, const std::string& prefix)
+{
+    const std::string host = HostName();
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(dir))
+    {
+        const std::string name = e->d_name;
+        if (name.compare(0, prefix.size(), prefix) == 0 &&
+            WriterIsGone(name.substr(prefix.size()), host) &&
+            ::unlink((folder + "/" + name).c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+std::string NameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 } // namespace
 
 bool PresetFileId::operator==(const PresetFileId& o) const
@@ -276,7 +333,10 @@ int PresetFileWriteAtomic(const std::string& path, const std::string& bytes, Pre
         return EEXIST;
     struct stat old;
     if (::stat(target.c_str(), &old) == 0)
+    {
+        KeepOwner(fd, old);
         ::fchmod(fd, old.st_mode & 07777);
+    }
 
     err = FillAndClose(fd, target, bytes);
     if (err == 0)
@@ -294,27 +354,22 @@ int PresetFileWriteAtomic(const std::string& path, const std::string& bytes, Pre
     return 0;
 }
 
+int PresetFileMayReplace(const std::string& path)
+{
+    std::string target;
+    const int err = WriteTarget(path, &target);
+    return err != 0 ? err : CheckWritable(target);
+}
+
 int PresetFileRemoveStaleTemps(const std::string& path)
 {
     std::string target;
     if (WriteTarget(path, &target) != 0)
         return 0;
-    const std::string folder = FolderOf(target);
-    const std::string prefix = TempPrefix(target.substr(target.rfind('/') + 1));
-    const std::string host = HostName();
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return 0;
-    int removed = 0;
-    while (const dirent* e = ::readdir(dir))
-    {
-        const std::string name = e->d_name;
-        if (name.compare(0, prefix.size(), prefix) == 0 &&
-            WriterIsGone(name.substr(prefix.size()), host) &&
-            ::unlink((folder + "/" + name).c_str()) == 0)
-            ++removed;
-    }
-    ::closedir(dir);
+    int removed = RemoveStale(FolderOf(target), TempPrefix(NameOf(target)));
+    // Backups are written under a temporary name beside the path itself.
+    if (target != path)
+        removed += RemoveStale(FolderOf(path), TempPrefix(NameOf(path)));
     return removed;
 }
 
@@ -352,36 +407,68 @@ int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
     int err = Fault(PresetFileStep::Create, path);
     if (err != 0)
         return err;
+    // Written whole under a temporary name, then given the backup's name: a
+    // save killed meanwhile leaves only a temporary file, which a later save
+    // removes.
+    std::string temp;
+    int fd = -1;
+    for (int tries = 0; tries < 100 && fd < 0; ++tries)
+    {
+        temp = TempName(path);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    struct stat old;
+    if (::stat(path.c_str(), &old) == 0)
+        KeepOwner(fd, old);
+    err = FillAndClose(fd, stem + date + ext, bytes);
+    if (err != 0)
+    {
+        ::unlink(temp.c_str());
+        return err;
+    }
     for (int n = 1; n < 1000; ++n)
     {
         std::string name = stem + date;
         if (n > 1)
             name += " " + std::to_string(n);
         name += ext;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
+        err = RenameNoReplace(temp, name);
+        if (err == EEXIST)
             continue;
-        if (fd < 0)
-            return errno;
-        err = FillAndClose(fd, name, bytes);
         if (err != 0)
-        {
-            ::unlink(name.c_str());
-            return err;
-        }
+            break;
         SyncFolder(name);
         *backupPath = name;
         return 0;
     }
-    return EEXIST;
+    ::unlink(temp.c_str());
+    return err != 0 ? err : EEXIST;
 }
 
 int PresetFileLock::Take(const std::string& path, int waitMs)
 {
     Release();
-    fd = ::open((path + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    lockPath.clear();
+    std::string target;
+    const int resolved = WriteTarget(path, &target);
+    if (resolved != 0)
+        return resolved;
+    lockPath = target + ".lock";
+    // Opened without blocking and taken only when it is a plain file: a pipe
+    // in its place would hang the save, a device worse.
+    fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
         return errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        Release();
+        return EINVAL;
+    }
     // Polled rather than blocking: a blocking wait could only be cut short by
     // a signal, and the signals belong to the host.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);

@@ -39,14 +39,20 @@ int PresetFileReadAll(const std::string& path, std::string* bytes, PresetFileId*
 // Replaces the file with bytes: temporary file in the same folder, written,
 // flushed, renamed over it. A symbolic link is followed, so the link stays,
 // also when its target is missing: the target is made where its folder
-// exists, else ENOENT. The new file keeps the old one's permissions; a file
-// the process may not write, or that has no write permission for anyone, is
-// not replaced (EACCES), whoever runs the process. On failure the old file is
+// exists, else ENOENT. The new file keeps the old one's permissions, and its
+// owner and group where the process may set them (a host run by root must
+// not take the file from its user); a file the process may not write, or
+// that has no write permission for anyone, is not replaced (EACCES), whoever
+// runs the process. On failure the old file is
 // untouched and the temporary file removed. *id, when given, is the new file.
 // The temporary file's name says which process on which machine wrote it:
 // "<name>.tmp-<host>-<pid>-<n>".
 int PresetFileWriteAtomic(const std::string& path, const std::string& bytes,
                           PresetFileId* id = nullptr);
+
+// 0 when PresetFileWriteAtomic may replace the file at path (or make it),
+// else the errno it would fail with for the file's permissions.
+int PresetFileMayReplace(const std::string& path);
 
 // Removes the temporary files that writes of path left behind when their
 // process died half-way (a writer of this machine that no longer runs); the
@@ -59,7 +65,10 @@ int PresetFileMakeFolder(const std::string& path);
 
 // Keeps bytes beside path as a dated backup,
 // "<name> backup 2024-05-01 123005.txt" (a number added when that exists),
-// never replacing a file. *backupPath is the file written.
+// never replacing a file. The bytes go to a temporary file first, which is
+// then renamed, so that no file under a backup's name is ever partial. The
+// backup has the owner and group of the file at path where the process may
+// set them. *backupPath is the file written.
 int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
                           std::string* backupPath);
 
@@ -67,8 +76,9 @@ int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
 // The advisory lock that every rewrite of the user preset file holds from
 // reading the file's identity to the rename, so that two programs saving at
 // once take turns and each merges what the other wrote. It lies on
-// "<path>.lock" beside the file, never on the file itself, which the rename
-// replaces; the lock file stays.
+// "<file>.lock" beside the file that the rename replaces (the target of a
+// symbolic link, so that programs reaching one file through different links
+// share one lock), never on the file itself; the lock file stays.
 class PresetFileLock
 {
 public:
@@ -79,12 +89,17 @@ public:
 
     // Waits up to waitMs for the lock. 0 when held, and also where the file
     // system offers no locks (the save then goes on unlocked); ETIMEDOUT when
-    // another holder kept it; or errno of the lock file.
+    // another holder kept it; EINVAL when the lock file is not a plain file
+    // (a pipe in its place would block); or errno of the lock file.
     int Take(const std::string& path, int waitMs);
     void Release();
+    // The lock file of the last Take; empty when the path could not be
+    // resolved.
+    const std::string& LockPath() const { return lockPath; }
 
 private:
     int fd = -1;
+    std::string lockPath;
 };
 
 //==============================================================================

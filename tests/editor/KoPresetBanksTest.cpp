@@ -568,9 +568,8 @@ TEST_F(Banks, ImportAppendsConvertsAndSavesExportWritesTheSameText)
                                         Entry("Cut", {1, 2}) + "oops\n" + Entry("After", {}));
     const KoPresetResult r = banks.ImportUserPresets(import);
     EXPECT_FALSE(r.ok); // the damaged line is told; every entry around it is imported
-    EXPECT_NE(r.message.find("1 preset could not be read from " + import +
-                             ":\n"
-                             "unknown command 'oops', line 6"),
+    EXPECT_NE(r.message.find(import + " holds lines that are not presets:\n"
+                                      "unknown command 'oops', line 6"),
               std::string::npos)
         << r.message;
     EXPECT_EQ(UserNames(main), (std::vector<std::string>{"Mine", "Old", "Cut", "After"}));
@@ -668,11 +667,20 @@ std::string Damaged(const std::string& from, const std::string& to)
     return e;
 }
 
-std::string WithCrLf(const std::string& text)
+std::string WithLineEnd(const std::string& text, const char* end)
 {
     std::string out;
     for (char c : text)
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        out += c == '\n' ? std::string(end) : std::string(1, c);
+    return out;
+}
+
+// The text as a Windows editor saves "Unicode": UTF-16, low byte first.
+std::string Utf16(const std::string& text)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : text)
+        out += std::string(1, c) + '\0';
     return out;
 }
 
@@ -717,9 +725,10 @@ int PauseBeforeRename(PresetFileStep step, const char*)
 } // namespace
 
 // One damaged entry costs only itself: the entries after it are read, the
-// values of none are shifted, each damage is logged with its line, and the
-// save that moves the file to its backup says how many presets it keeps
-// there, once.
+// values of none are shifted or left to the defaults, each damage is logged
+// with its line, and the save that moves the file to its backup says, once,
+// how many presets it keeps there (or from which line on the file could
+// not be read at all).
 TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
 {
     const std::string a = Entry("A", Values(kCd));
@@ -728,28 +737,49 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
     {
         const char* what;
         std::string text;
-        int damaged;
-        int line; // of the first damage
+        int errors;        // lines logged
+        int line;          // of the first damage
+        const char* words; // what the save says; nullptr: nothing
     };
+    const char* one = "1 preset could not be read";
+    const char* two = "2 presets could not be read";
     const Case cases[] = {
-        {"byte-order mark", "\xEF\xBB\xBF" + a + b, 0, 0},
-        {"Windows editor", WithCrLf("\xEF\xBB\xBF" + a + b), 0, 0},
-        {"NUL in a name", a + Damaged("Bad", std::string("B\0ad", 4)) + b, 1, 4},
+        {"byte-order mark", "\xEF\xBB\xBF" + a + b, 0, 0, nullptr},
+        {"Windows editor", WithLineEnd("\xEF\xBB\xBF" + a + b, "\r\n"), 0, 0, nullptr},
+        {"old Mac editor", WithLineEnd(a + b, "\r"), 0, 0, nullptr},
+        {"NUL in a name", a + Damaged("Bad", std::string("B\0ad", 4)) + b, 1, 4, one},
         {"NUL in a count",
          a +
              Damaged("= 10", std::string("= 1\0"
                                          "0",
                                          5)) +
              b,
-         1, 4},
-        {"stray line", a + "a note without its semicolon\n" + b, 1, 4},
-        {"quote in a name", a + Damaged("Bad", "B\"a\"d") + b, 1, 4},
-        {"plus sign", a + Damaged("-6", "+6") + b, 1, 5},
-        {"nan", a + Damaged("100", "nan") + b, 1, 5},
-        {"hexadecimal", a + Damaged("16", "0x10") + b, 1, 6},
-        {"decimal comma", a + Damaged("-0.1", "-0,1") + b, 1, 5},
-        {"word among values", a + Damaged(" 3 ", " loud ") + b, 1, 6},
-        {"two in a row", a + Damaged("-6", "+6") + "stray\n" + Damaged("Bad", "B\"ad") + b, 2, 5},
+         1, 4, one},
+        {"stray line", a + "a note without its semicolon\n" + b, 1, 4,
+         "holds lines that are not presets"},
+        {"quote in a name", a + Damaged("Bad", "B\"a\"d") + b, 1, 4, one},
+        {"plus sign", a + Damaged("-6", "+6") + b, 1, 5, one},
+        {"two minus signs", a + Damaged("-6", "--6") + b, 1, 5, one},
+        {"two points", a + Damaged("-0.1", "-0..1") + b, 1, 5, one},
+        {"nan", a + Damaged("100", "nan") + b, 1, 5, one},
+        {"hexadecimal", a + Damaged("16", "0x10") + b, 1, 6, one},
+        {"decimal comma", a + Damaged("-0.1", "-0,1") + b, 1, 5, one},
+        {"word among values", a + Damaged(" 3 ", " loud ") + b, 1, 6, one},
+        {"two in a row", a + Damaged("-6", "+6") + "stray\n" + Damaged("Bad", "B\"ad") + b, 2, 5,
+         two},
+        {"value line lost", a + Damaged("1 1 -6 100 -0.1 1\n", "") + b, 1, 4, one},
+        {"header swallowed a value line", a + Damaged("= 10\n", "= 10") + b, 1, 4, one},
+        {"one value lost", a + Damaged("16 3", "16") + b, 1, 4, one},
+        {"value split by a blank", a + Damaged("100", "10 0") + b, 1, 6, one},
+        {"value line twice", a + Damaged("16 3 0 1\n", "16 3 0 1\n16 3 0 1\n") + b, 1, 7, one},
+        {"entries run together", a + Damaged("16 3 0 1\n", "16 3 0 1") + Damaged("", "") + b, 1, 6,
+         two},
+        {"plug with a trailing blank", a + Damaged("Brimline 6,", "Brimline 6 ,") + b, 1, 4, one},
+        {"plug in another case", a + Damaged("Brimline 6,", "brimline 6,") + b, 1, 4, one},
+        {"plug missing", a + Damaged("plug = Brimline 6, ", "") + b, 1, 4, one},
+        {"file cut in a header", a + b + "preset name = \"C\", plug = Brim", 1, 7, one},
+        {"UTF-16 after the presets", a + b + Utf16(Entry("C", Values(kCd))), 1, 7,
+         "could not be read from line 7 on"},
     };
     LogCapture capture;
     gKoLogLevel = 1;
@@ -770,8 +800,8 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
         EXPECT_EQ(
             std::vector<float>(main.GetUserList()[1]->values, main.GetUserList()[1]->values + 10),
             Values(kDefault));
-        EXPECT_EQ(CountLines(capture.lines, "error reading preset file " + file), c.damaged);
-        if (c.damaged > 0)
+        EXPECT_EQ(CountLines(capture.lines, "error reading preset file " + file), c.errors);
+        if (c.errors > 0)
         {
             EXPECT_EQ(CountLines(capture.lines, ", line " + std::to_string(c.line)), 1);
         }
@@ -780,7 +810,7 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
         ASSERT_TRUE(saved.ok) << saved.message;
         EXPECT_EQ(PresetTestFolder::Read(file), a + b);
         const auto backups = Starting(folder, "case" + std::to_string(n) + " backup ");
-        if (c.damaged == 0)
+        if (c.words == nullptr)
         {
             EXPECT_TRUE(saved.message.empty()) << saved.message;
             EXPECT_TRUE(backups.empty());
@@ -788,9 +818,7 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
         }
         ASSERT_EQ(backups.size(), 1u);
         EXPECT_EQ(PresetTestFolder::Read(folder.Path(backups[0])), c.text);
-        const std::string count =
-            c.damaged == 1 ? "1 preset could not be read" : "2 presets could not be read";
-        EXPECT_NE(saved.message.find(count), std::string::npos) << saved.message;
+        EXPECT_NE(saved.message.find(c.words), std::string::npos) << saved.message;
         EXPECT_NE(saved.message.find(folder.Path(backups[0])), std::string::npos) << saved.message;
         EXPECT_TRUE(banks.SaveUserPresets().message.empty()); // once
     }
@@ -798,87 +826,168 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
 
 // Two programs saving the one file at once: each holds the lock from reading
 // the file's identity to the rename, so each merge sees the other's last
-// write, and no preset of either is lost, from the file or from a list.
+// write, and no preset of either is lost, from the file or from a list. The
+// lock lies beside the file the rename replaces, so programs that reach the
+// file through symbolic links from two folders share it too.
 TEST_F(Banks, TwoProgramsSavingAtOnceLoseNothing)
 {
     constexpr int kEach = 40;
-    PresetFileSetFaultHook(PauseBeforeRename);
-    int done[2], go[2];
-    ASSERT_EQ(::pipe(done), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0)
+    std::filesystem::create_directories(folder.dir / "a");
+    std::filesystem::create_directories(folder.dir / "b");
+    const std::string linkA = folder.Path("a/Brimline 6 Presets.txt");
+    const std::string linkB = folder.Path("b/Brimline 6 Presets.txt");
+    ASSERT_EQ(::symlink(path.c_str(), linkA.c_str()), 0);
+    ASSERT_EQ(
+        ::symlink(("../" + std::filesystem::path(path).filename().string()).c_str(), linkB.c_str()),
+        0);
+    const struct
     {
-        // The other program: its own preset state on the same file.
-        int rc = 1;
-        {
-            Other other(path);
-            SaveMany(other.banks, "child", kEach);
-            char byte = 1;
-            if (::write(done[1], &byte, 1) == 1 && ::read(go[0], &byte, 1) == 1)
-            {
-                SaveUntilDone(other.banks);
-                std::ofstream out(folder.Path("child-list"));
-                for (const auto& name : UserNames(other.main))
-                    out << name << "\n";
-                rc = out.good() ? 0 : 1;
-            }
-        }
-        ::_exit(rc);
-    }
-    banks.LoadUserPresets();
-    SaveMany(banks, "parent", kEach);
-    char byte = 0;
-    ASSERT_EQ(::read(done[0], &byte, 1), 1);
-    SaveUntilDone(banks);
-    ASSERT_EQ(::write(go[1], &byte, 1), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int fd : {done[0], done[1], go[0], go[1]})
-        ::close(fd);
-
-    std::vector<std::string> all;
-    for (const char* who : {"child", "parent"})
-        for (int i = 0; i < kEach; ++i)
-            all.push_back(std::string(who) + " " + std::to_string(i));
-    std::sort(all.begin(), all.end());
-    const auto sorted = [](std::vector<std::string> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v;
+        const char* what;
+        std::string mine, theirs;
+    } cases[] = {
+        {"one path", path, path},
+        {"two links", linkA, linkB},
     };
-    Other fresh(path);
-    EXPECT_EQ(sorted(UserNames(fresh.main)), all) << "the file";
-    EXPECT_EQ(sorted(UserNames(main)), all) << "this program's list";
-    std::vector<std::string> childList;
-    std::ifstream in(folder.Path("child-list"));
-    for (std::string line; std::getline(in, line);)
-        childList.push_back(line);
-    EXPECT_EQ(sorted(childList), all) << "the other program's list";
+    PresetFileSetFaultHook(PauseBeforeRename);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        const std::string childList = folder.Path("child-list");
+        std::filesystem::remove(childList);
+        int done[2], go[2];
+        ASSERT_EQ(::pipe(done), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0)
+        {
+            // The other program: its own preset state on the same file.
+            int rc = 1;
+            {
+                Other other(c.theirs);
+                SaveMany(other.banks, "child", kEach);
+                char byte = 1;
+                if (::write(done[1], &byte, 1) == 1 && ::read(go[0], &byte, 1) == 1)
+                {
+                    SaveUntilDone(other.banks);
+                    std::ofstream out(childList);
+                    for (const auto& name : UserNames(other.main))
+                        out << name << "\n";
+                    rc = out.good() ? 0 : 1;
+                }
+            }
+            ::_exit(rc);
+        }
+        Other mine(c.mine);
+        SaveMany(mine.banks, "parent", kEach);
+        char byte = 0;
+        ASSERT_EQ(::read(done[0], &byte, 1), 1);
+        SaveUntilDone(mine.banks);
+        ASSERT_EQ(::write(go[1], &byte, 1), 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (int fd : {done[0], done[1], go[0], go[1]})
+            ::close(fd);
+
+        std::vector<std::string> all;
+        for (const char* who : {"child", "parent"})
+            for (int i = 0; i < kEach; ++i)
+                all.push_back(std::string(who) + " " + std::to_string(i));
+        std::sort(all.begin(), all.end());
+        const auto sorted = [](std::vector<std::string> v)
+        {
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        Other fresh(path);
+        EXPECT_EQ(sorted(UserNames(fresh.main)), all) << "the file";
+        EXPECT_EQ(sorted(UserNames(mine.main)), all) << "this program's list";
+        std::vector<std::string> theirs;
+        std::ifstream in(childList);
+        for (std::string line; std::getline(in, line);)
+            theirs.push_back(line);
+        EXPECT_EQ(sorted(theirs), all) << "the other program's list";
+    }
+    EXPECT_FALSE(std::filesystem::exists(linkA + ".lock"));
+    EXPECT_TRUE(std::filesystem::is_symlink(linkA));
 }
 
-// Another program holding the lock past the wait: the save fails, says so,
-// and changes nothing; trying again saves it.
-TEST_F(Banks, SaveGivesUpOnALockHeldTooLong)
+// A lock the save cannot take: another program holding it past the wait, or
+// something that is not a plain file in its place (a pipe would block the
+// save for ever). The save fails without waiting longer, names the lock
+// file and changes nothing; trying again saves it.
+TEST_F(Banks, SaveFailsNamingTheLockFileItCannotTake)
 {
-    PresetTestFolder::Write(path, Entry("Keep", Values(kCd)));
+    const std::string lock = path + ".lock";
+    const struct
+    {
+        const char* what;
+        const char* words;
+    } cases[] = {
+        {"held too long", "another program is saving"},
+        {"a pipe", "it is not a plain file"},
+        {"a folder", "Is a directory"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.dir);
+        std::filesystem::create_directories(folder.dir);
+        PresetTestFolder::Write(path, Entry("Keep", Values(kCd)));
+        main.ClearUserList();
+        banks.LoadUserPresets();
+        int fd = -1;
+        if (std::strcmp(c.what, "held too long") == 0)
+        {
+            fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        }
+        else if (std::strcmp(c.what, "a pipe") == 0)
+        {
+            ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0);
+        }
+        else
+        {
+            ASSERT_TRUE(std::filesystem::create_directory(lock));
+        }
+        const KoPresetResult r = banks.SaveAsNewPreset("Waited");
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.message.find(c.words), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find(lock), std::string::npos) << r.message;
+        EXPECT_EQ(PresetTestFolder::Read(path), Entry("Keep", Values(kCd)));
+        EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Brimline 6 Presets.txt",
+                                                            "Brimline 6 Presets.txt.lock"}));
+
+        if (fd >= 0)
+            ::close(fd);
+        else
+            std::filesystem::remove(lock);
+        ASSERT_TRUE(banks.SaveAsNewPreset("Waited").ok);
+        Other other(path);
+        EXPECT_EQ(UserNames(other.main), (std::vector<std::string>{"Keep", "Waited"}));
+    }
+}
+
+// A damaged file that may not be replaced: every save is refused, and none
+// leaves a backup behind (each would be a copy of the whole file).
+TEST_F(Banks, RefusedSaveKeepsNoBackup)
+{
+    const std::string broken = Entry("One", Values(kCd)) + "1 2 3\n";
+    PresetTestFolder::Write(path, broken);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     banks.LoadUserPresets();
-    const int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    const KoPresetResult r = banks.SaveAsNewPreset("Waited");
-    ::close(fd);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("another program"), std::string::npos) << r.message;
-    EXPECT_EQ(PresetTestFolder::Read(path), Entry("Keep", Values(kCd)));
+    for (int i = 0; i < 3; ++i)
+    {
+        const KoPresetResult r = banks.SaveAsNewPreset("New");
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.message.find("Permission denied"), std::string::npos) << r.message;
+    }
     EXPECT_EQ(folder.Names(),
               (std::vector<std::string>{"Brimline 6 Presets.txt", "Brimline 6 Presets.txt.lock"}));
-
-    ASSERT_TRUE(banks.SaveAsNewPreset("Waited").ok);
-    Other other(path);
-    EXPECT_EQ(UserNames(other.main), (std::vector<std::string>{"Keep", "Waited"}));
+    EXPECT_EQ(PresetTestFolder::Read(path), broken);
 }
 
 // The reader takes at most kPresetFileMaxSize bytes: an import or a save that

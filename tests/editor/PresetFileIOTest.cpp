@@ -115,6 +115,45 @@ TEST_F(PresetFileIO, BackupsAreDatedAndNeverReplaced)
     std::string third;
     EXPECT_EQ(PresetFileWriteBackup(path, "three", &third), ENOSPC);
     EXPECT_EQ(folder.Names().size(), 2u); // the half-written backup is gone
+
+    // While the bytes go to disk, no file has a backup's name yet: a save
+    // killed there leaves a temporary file, which the next save removes.
+    static std::vector<std::string> whileWriting;
+    static PresetTestFolder* seen = &folder;
+    PresetFileSetFaultHook(
+        [](PresetFileStep step, const char*)
+        {
+            if (step == PresetFileStep::Sync)
+                whileWriting = seen->Names();
+            return 0;
+        });
+    std::string fourth;
+    ASSERT_EQ(PresetFileWriteBackup(path, "four", &fourth), 0);
+    ASSERT_EQ(whileWriting.size(), 3u);
+    EXPECT_EQ(whileWriting[2].rfind("Brimline 6 Presets.txt.tmp-", 0), 0u) << whileWriting[2];
+    EXPECT_EQ(folder.Names().size(), 3u);
+    EXPECT_EQ(PresetTestFolder::Read(fourth), "four");
+}
+
+// A host run by root (started with sudo) saves the user's file: the file and
+// its backups stay the user's, or every later save by the user is refused.
+TEST_F(PresetFileIO, RewriteAndBackupKeepTheFilesOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    const std::string path = folder.Path("Presets.txt");
+    PresetTestFolder::Write(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    std::string backup;
+    ASSERT_EQ(PresetFileWriteBackup(path, "old", &backup), 0);
+    ASSERT_EQ(PresetFileWriteAtomic(path, "new"), 0);
+    for (const std::string& p : {path, backup})
+    {
+        struct stat st;
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u) << p;
+        EXPECT_EQ(st.st_gid, 4322u) << p;
+    }
 }
 
 TEST_F(PresetFileIO, ReadReportsWhatKeptItFromReading)

@@ -1,7 +1,5 @@
 #include "PresetFile.h"
 
-#include "LogCapture.h"
-#include "LogLines.h"
 #include "Ri6Def.h"
 #include "util/LibAlloc.h"
 
@@ -161,18 +159,20 @@ TEST(PresetFile, RoundTripKeepsNamesAndValuesToSixDigits)
         PresetFree(p);
 }
 
-TEST(PresetFile, ReaderAcceptsCommentsBlanksSpreadValuesAndExtraKeys)
+// Line ends of every system: a line feed, a carriage return and line feed,
+// and a carriage return alone, as older Mac editors save.
+TEST(PresetFile, ReaderAcceptsCommentsBlanksSpreadValuesExtraKeysAndAnyLineEnd)
 {
     const std::string text = "; saved by hand\n"
                              "\n"
                              "   \t\r\n"
                              "preset  version = 5 ,name = \"A\", colour = red, plug = Brimline 6, "
                              "numparam = 4, name = \"B\"\r\n"
-                             "1\n"
+                             "1\r"
                              "; not a number\n"
-                             "2 3\n"
-                             "4 5 6\n"
-                             "preset name = \"NoCount\", plug = Brimline 6\n"
+                             "2 3\r"
+                             "\t4 \n"
+                             "preset name = \"NoCount\", plug = Brimline 6\r"
                              "preset name=\"Spacy \", plug = \"Brimline 6\"  , numparam = 0\n";
     Parsed parsed(text);
     EXPECT_FALSE(parsed.ok);
@@ -184,7 +184,7 @@ TEST(PresetFile, ReaderAcceptsCommentsBlanksSpreadValuesAndExtraKeys)
     EXPECT_EQ(list[0]->values[0], 1.0f);
     EXPECT_EQ(list[0]->values[1], 2.0f);
     EXPECT_EQ(list[0]->values[2], 3.0f);
-    EXPECT_EQ(list[0]->values[3], 4.0f); // "5 6" past the count are ignored
+    EXPECT_EQ(list[0]->values[3], 4.0f);
     EXPECT_STREQ(list[1]->name, "NoCount");
     EXPECT_EQ(list[1]->numParam, 0);
     EXPECT_EQ(list[1]->values, nullptr);
@@ -193,21 +193,27 @@ TEST(PresetFile, ReaderAcceptsCommentsBlanksSpreadValuesAndExtraKeys)
 }
 
 // Each error of the reader: its message and line, the entries before it
-// kept, the one it hit dropped, and reading resumed at the next header.
+// kept, the one it hit dropped with the presets it cost, and reading resumed
+// at the next header. An entry whose values are not exactly the count its
+// header gives is damaged: taking what is there would put values in the
+// wrong parameters or leave them to the defaults.
 TEST(PresetFile, MalformedEntriesGiveTheirMessageAndLineAndCostOnlyThemselves)
 {
-    const std::string good = Header("One", 2) + "1 2\n" + Header("Two", 0);
+    const std::string good = Header("Two", 0) + Header("One", 2) + "1 2\n";
     const std::string after = Header("After", 1) + "5\n";
+    const std::vector<std::string> plugs = {"Brimline 6"};
     struct Case
     {
         const char* what;
         std::string tail;
         const char* message;
         bool resumes; // an entry after the damage is read
+        int lost = 1; // presets the damage cost
     };
     const Case cases[] = {
-        {"unknown command", "presets name = \"x\"\n", "unknown command 'presets', line 4", true},
-        {"semicolon not first", "  ; comment\n", "unknown command ';', line 4", true},
+        {"unknown command", "presets name = \"x\"\n1 2\n", "unknown command 'presets', line 4",
+         true},
+        {"semicolon not first", "  ; comment\n", "unknown command ';', line 4", true, 0},
         {"no equals", "preset name \"x\"\n", "expected '=', line 4", true},
         {"unterminated", "preset name = \"x, plug = Brimline 6\n1 2 3\n",
          "unterminated string, line 4", true},
@@ -219,7 +225,30 @@ TEST(PresetFile, MalformedEntriesGiveTheirMessageAndLineAndCostOnlyThemselves)
         {"NUL among values", Header("Nul", 2) + std::string("1\0 2\n", 5),
          "NUL byte among values, line 5", true},
         {"plus sign", Header("Plus", 2) + "+6 1\n", "not a number '+6', line 5", true},
+        {"two minus signs", Header("Minus", 2) + "--12 1\n", "not a number '--12', line 5", true},
+        {"two points", Header("Points", 2) + "1 -0..3\n", "not a number '-0..3', line 5", true},
         {"glued text", Header("Glued", 3) + "1\n2x 3\n", "not a number '2x', line 6", true},
+        {"a value missing", Header("Short", 3) + "1 2\n", "\"Short\" has 2 of 3 values, line 4",
+         true},
+        {"a value too many", Header("Long", 2) + "1 2 3\n", "more than the 2 values", true},
+        {"a value line twice", Header("Twice", 2) + "1 2\n1 2\n", "more than the 2 values", true},
+        {"values after a count of 0", Header("None", 0) + "1\n", "more than the 0 values", true},
+        {"header swallowed a value line",
+         "preset name = \"Glued\", plug = Brimline 6, version = 617, numparam = 21 2\n",
+         "words after numparam '21 2', line 4", true},
+        {"header cut in two", "preset name = \"Cut\", plug = Brimline 6,\n version = 617\n",
+         "not a number 'version', line 5", true},
+        {"words after the version", "preset name = \"V\", version = 6 17, numparam = 0\n",
+         "version '6 17' is not a number, line 4", true},
+        {"entries run together", Header("Run", 2) + "1 2" + Header("Gone", 1) + "4\n",
+         "not a number '2preset', line 5", true, 2},
+        {"plug with a trailing blank",
+         "preset name = \"Blank\", plug = Brimline 6 , version = 617, numparam = 0\n",
+         "is for 'Brimline 6 ', which no preset list takes, line 4", true},
+        {"plug missing", "preset name = \"NoPlug\", version = 617, numparam = 1\n1\n",
+         "is for '', which no preset list takes, line 4", true},
+        {"file cut in a header", "preset name = \"End\", plug = Brimline 6",
+         "the file ends inside a header, line 4", false},
         {"eof in values", Header("Cut", 10) + "1 2 3 4 5 6\n", "unexpected EOF, line 5", false},
         {"eof after header", Header("Cut", 3), "unexpected EOF, line 4", false},
         {"negative numparam", Header("Neg", -1), "numparam -1 out of range, line 4", true},
@@ -232,16 +261,24 @@ TEST(PresetFile, MalformedEntriesGiveTheirMessageAndLineAndCostOnlyThemselves)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Parsed parsed(good + c.tail + (c.resumes ? after : ""));
-        EXPECT_FALSE(parsed.ok);
-        ASSERT_EQ(parsed.r.errors.size(), 1u) << parsed.Message();
-        EXPECT_NE(parsed.Message().find(c.message), std::string::npos) << parsed.Message();
-        EXPECT_EQ(parsed.r.errors[0].line, std::atoi(std::strrchr(c.message, ' ') + 1));
+        PresetFileReadResult r;
+        const std::string text = good + c.tail + (c.resumes ? after : "");
+        EXPECT_FALSE(PresetFileParse(text.data(), text.size(), kMax, &r, &plugs));
+        ASSERT_EQ(r.errors.size(), 1u) << r.errors[0].message;
+        const std::string message = r.errors[0].message;
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        const char* line = std::strstr(c.message, ", line ");
+        if (line != nullptr)
+        {
+            EXPECT_EQ(r.errors[0].line, std::atoi(line + 7)) << message;
+        }
+        EXPECT_EQ(PresetFileLostCount(r), c.lost) << message;
         std::vector<std::string> names;
-        for (const p_tag* p : parsed.List())
+        for (auto* p = static_cast<p_tag*>(r.presets.head); p != nullptr; p = p->link)
             names.push_back(p->name);
-        EXPECT_EQ(names, c.resumes ? (std::vector<std::string>{"One", "Two", "After"})
-                                   : (std::vector<std::string>{"One", "Two"}));
+        PresetFileFreeList(&r.presets);
+        EXPECT_EQ(names, c.resumes ? (std::vector<std::string>{"Two", "One", "After"})
+                                   : (std::vector<std::string>{"Two", "One"}));
     }
     // The largest count the margin allows is read.
     std::string values;
@@ -249,6 +286,71 @@ TEST(PresetFile, MalformedEntriesGiveTheirMessageAndLineAndCostOnlyThemselves)
         values += "1\n";
     Parsed edge(Header("Edge", kMax) + values);
     EXPECT_TRUE(edge.ok) << edge.Message();
+}
+
+// Single-byte slips anywhere in one entry (a byte lost, a byte turned into a
+// blank, a line break put in), as a hand edit or a damaged copy makes them:
+// no preset ever loads with its values shifted into other parameters or
+// short of values, and every preset that does not load whole is counted.
+// One value may change without a word (a digit lost inside a number reads
+// as another number); that is all a slip may do unseen.
+TEST(PresetFile, SlipsInAnEntryNeverLoadShiftedOrMissingValues)
+{
+    const std::vector<std::vector<float>> values = {
+        {1, 1, -6, 100, -0.1f, 0, 16, 3, 0, 1},
+        {0.5f, 1, -7.25f, 250, -0.3f, 1, 20, 4, 0, 1},
+        {1, 0, -12, 40, -1, 1, 24, 8, 1, 0},
+    };
+    std::string before, entry, after;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        p_tag* p = Make(i == 1 ? "Loud, wide" : "Other", "Brimline 6", 617, values[i]);
+        PresetFileAppendEntry(i == 0 ? before : i == 1 ? entry : after, p);
+        PresetFree(p);
+    }
+    const std::vector<std::string> plugs = {"Brimline 6"};
+    // How many of values' presets p's values could be: at most one differs.
+    const auto near = [&](const p_tag* p)
+    {
+        int n = 0;
+        for (const auto& v : values)
+        {
+            int differ = 0;
+            for (size_t k = 0; k < v.size(); ++k)
+                differ += p->values[k] != v[k];
+            n += differ <= 1;
+        }
+        return n;
+    };
+    int slips = 0;
+    for (size_t at = 0; at < entry.size(); ++at)
+    {
+        const std::string kinds[3] = {
+            std::string(entry).erase(at, 1),
+            std::string(entry).replace(at, 1, " "),
+            std::string(entry).insert(at, "\n"),
+        };
+        for (const std::string& slipped : kinds)
+        {
+            if (slipped == entry)
+                continue;
+            ++slips;
+            SCOPED_TRACE(slipped);
+            const std::string text = before + slipped + after;
+            PresetFileReadResult r;
+            PresetFileParse(text.data(), text.size(), kMax, &r, &plugs);
+            int loaded = 0;
+            for (auto* p = static_cast<p_tag*>(r.presets.head); p != nullptr; p = p->link)
+            {
+                ++loaded;
+                ASSERT_EQ(p->numParam, 10);
+                EXPECT_GE(near(p), 1);
+            }
+            EXPECT_EQ(loaded + PresetFileLostCount(r), 3);
+            PresetFileFreeList(&r.presets);
+        }
+    }
+    EXPECT_GE(slips, 100);
 }
 
 // A header longer than any fixed line buffer is one line: the name is whole
@@ -268,25 +370,6 @@ TEST(PresetFile, LongLinesAreReadWhole)
     Parsed bad(std::string(400, 'z') + "\n");
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(std::string(bad.Message()).find(", line 1"), std::string::npos) << bad.Message();
-}
-
-// A header where values are still expected ends the short entry instead of
-// being skipped as a line without numbers, which would swallow the next
-// preset's values into this one and lose the next preset.
-TEST(PresetFile, HeaderEndsAShortEntry)
-{
-    LogCapture capture;
-    gKoLogLevel = 2;
-    const std::string text = Header("Short", 10) + "1 2 3 4 5 6\n" + Header("Next", 2) + "8 9\n";
-    Parsed parsed(text);
-    ASSERT_TRUE(parsed.ok) << parsed.Message();
-    const auto list = parsed.List();
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0]->numParam, 6);
-    EXPECT_EQ(list[0]->values[5], 6.0f);
-    ASSERT_EQ(list[1]->numParam, 2);
-    EXPECT_EQ(list[1]->values[0], 8.0f);
-    EXPECT_EQ(CountLines(capture.lines, "preset \"Short\" has 6 of 10 values, line 1"), 1);
 }
 
 TEST(PresetFile, OlderProductsPresetsAreConverted)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -34,15 +35,17 @@ std::string Write(const ListHead& list, int* count)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The names the editor's reader takes: this product's and the converters'.
+    static const std::vector<std::string> plugs = {"Brimline 6", "Brimline", "Brimline 5"};
     PresetFileReadResult first;
-    PresetFileParse(reinterpret_cast<const char*>(data), size, kMaxNumParam, &first);
+    PresetFileParse(reinterpret_cast<const char*>(data), size, kMaxNumParam, &first, &plugs);
     PresetFileConvert(&first.presets, gKoRi6Def.converters, gKoRi6Def.numConverters);
     int count = 0;
     const std::string text = Write(first.presets, &count);
     PresetFileFreeList(&first.presets);
 
     PresetFileReadResult second;
-    if (!PresetFileParse(text.data(), text.size(), kMaxNumParam, &second))
+    if (!PresetFileParse(text.data(), text.size(), kMaxNumParam, &second, &plugs))
         Fail(second.errors[0].message.c_str(), text);
     int again = 0;
     const std::string rewritten = Write(second.presets, &again);
