@@ -511,9 +511,9 @@ KoPresetResult KoPresetBanks::WriteUserFile()
                         "; it was not replaced");
         std::vector<std::string> theirs;
         std::string error;
-        backup = nullptr;
-        if (err == 0 && ReadInto(theirText, userPresetPath, &error, &theirs, &loss) > 0)
-            backup = &theirText;
+        const int damaged =
+            err == 0 ? ReadInto(theirText, userPresetPath, &error, &theirs, &loss) : 0;
+        backup = damaged > 0 ? &theirText : nullptr;
         const bool whole =
             err != 0 || ReadWhole(theirText, damaged, SameInode(now, fileId), theirs, fileEntries);
         if (!whole && gKoLogLevel >= 2)
