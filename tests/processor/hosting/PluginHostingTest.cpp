@@ -302,6 +302,22 @@ TEST_P(PluginHosting, ResettingEveryParameterToItsDefaultKeepsLimiting)
     EXPECT_GT(peak, 0.9f * kCeiling);
 }
 
+// A host that turns text into a value (a typed value, a command line) gets
+// the noise shape it names.
+TEST_P(PluginHosting, NoiseShapeSetByItsName)
+{
+    auto plugin = Load();
+    ASSERT_NE(plugin, nullptr);
+    auto* shape = PluginHostFindParameter(*plugin, "Noise Shape");
+    ASSERT_NE(shape, nullptr);
+    for (const char* name : {"Flat", "44.1 kHz Shape1", "44.1 kHz Shape4 Ultra", "96 kHz"})
+    {
+        SCOPED_TRACE(name);
+        shape->setValue(shape->getValueForText(name));
+        EXPECT_EQ(shape->getCurrentValueAsText(), name);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, PluginHosting, testing::ValuesIn(kFormats),
                          [](const testing::TestParamInfo<Format>& format)
                          { return std::string(format.param.name); });
