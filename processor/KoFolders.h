@@ -2,10 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
-
-class KoDocumentOpener;
-
 // The maker's folders. Per user (preferences, log file, user presets): the
 // XDG configuration folder, $XDG_CONFIG_HOME or ~/.config. Shared (images,
 // user manual): the XDG data folders in their search order, $XDG_DATA_HOME
@@ -22,10 +18,3 @@ juce::File KoGetPlugGuiPath(juce::String fileName);
 
 // When this build was made: "May 26 2023 15:20:18".
 juce::String KoGetPlugBuildDate();
-
-// Opens the user manual with the desktop's document opener. Logs
-// "doOpenManual". When the manual is missing, or the opener cannot be started
-// or fails (which it may tell later, through opener's timer), failed gets a
-// message for the user that says why and where the manual is expected.
-void KoOpenUserManual(const juce::File& manual, KoDocumentOpener& opener,
-                      std::function<void(const juce::String& message)> failed);

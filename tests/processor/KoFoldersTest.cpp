@@ -1,12 +1,10 @@
 #include "KoFolders.h"
-#include "KoDocumentOpener.h"
 #include "Ri6ProcessorConfig.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <vector>
 
 namespace
 {
@@ -83,20 +81,4 @@ TEST(KoFolders, BuildDateReadsMonthDayYearAndTime)
                     .contains(date.substring(0, 3)));
     EXPECT_EQ(date[14], ':');
     EXPECT_EQ(date[17], ':');
-}
-
-TEST(KoFolders, UserManualMissingOrAFolderIsReportedWithItsPath)
-{
-    const juce::File manual = Home().getChildFile("manual-folder");
-    KoDocumentOpener opener;
-    std::vector<juce::String> said;
-    auto failed = [&](const juce::String& m) { said.push_back(m); };
-    KoOpenUserManual(manual, opener, failed); // missing
-    manual.createDirectory();
-    KoOpenUserManual(manual, opener, failed); // a folder
-    EXPECT_FALSE(opener.isWaiting());
-    const juce::String want =
-        "The user manual was not found. It is expected at:\n" + manual.getFullPathName();
-    EXPECT_EQ(said, (std::vector<juce::String>{want, want}));
-    manual.deleteRecursively();
 }
