@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
+#include <ostream>
 
 namespace
 {
@@ -18,6 +18,13 @@ struct Format
     const char* name;
     const char* bundle;
 };
+
+// Listed and reported by its name, not by its bytes (pointers that change
+// from build to build).
+void PrintTo(const Format& f, std::ostream* os)
+{
+    *os << f.name;
+}
 
 const Format kFormats[] = {{"VST3", BRIMLINE_VST3_BUNDLE}, {"LV2", BRIMLINE_LV2_BUNDLE}};
 
