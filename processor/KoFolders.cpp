@@ -1,7 +1,6 @@
 #include "KoFolders.h"
 
 #include "KoPluginDef.h"
-#include "log/KoLog.h"
 
 #include <cstdlib>
 
