@@ -9,6 +9,7 @@
 #include "KoPresetMgr.h"
 #include "KoPresetName.h"
 #include "KoProcessor.h"
+#include "KoUserManual.h"
 #include "PresetMgrWindow.h"
 #include "SaveAsDialog.h"
 #include "log/KoLog.h"

@@ -1,8 +1,6 @@
 #include "KoFolders.h"
 
-#include "KoDocumentOpener.h"
 #include "KoPluginDef.h"
-#include "log/KoLog.h"
 
 #include <cstdlib>
 
@@ -25,7 +23,7 @@ juce::File UserDataHome()
 }
 } // namespace
 
-juce::File KoGetCommonAppDataDir(const char* sub)
+juce::Array<juce::File> KoGetCommonDataDirs()
 {
     juce::Array<juce::File> search{UserDataHome()};
     const char* dirs = std::getenv("XDG_DATA_DIRS");
@@ -34,12 +32,30 @@ juce::File KoGetCommonAppDataDir(const char* sub)
                                   : juce::String("/usr/local/share:/usr/share");
     for (const auto& d : juce::StringArray::fromTokens(list, ":", ""))
         if (d.startsWithChar('/'))
-            search.add(juce::File(d));
+            search.addIfNotAlreadyThere(juce::File(d));
+    return search;
+}
 
-    for (const auto& base : search)
+juce::File KoGetCommonAppDataDir(const char* sub)
+{
+    for (const auto& base : KoGetCommonDataDirs())
         if (base.getChildFile(sub).isDirectory())
             return base.getChildFile(sub);
     return UserDataHome().getChildFile(sub);
+}
+
+juce::File KoFindCommonFile(const char* sub, const juce::String& relativePath)
+{
+    // File by file, not folder by folder: a folder of the maker's that is
+    // empty or holds another product's files must not hide an installation
+    // further down the search.
+    for (const auto& base : KoGetCommonDataDirs())
+    {
+        const juce::File f = base.getChildFile(sub).getChildFile(relativePath);
+        if (f.existsAsFile())
+            return f;
+    }
+    return KoGetCommonAppDataDir(sub).getChildFile(relativePath);
 }
 
 juce::File KoGetUserAppDataDir(const char* sub)
@@ -56,32 +72,10 @@ juce::File KoGetUserAppDataDir(const char* sub)
 
 juce::File KoGetPlugGuiPath(juce::String fileName)
 {
-    return KoGetCommonAppDataDir("Kovaro")
-        .getChildFile(gKoPluginDef.name)
-        .getChildFile("gui")
-        .getChildFile(fileName);
+    return KoFindCommonFile("Kovaro", juce::String(gKoPluginDef.name) + "/gui/" + fileName);
 }
 
 juce::String KoGetPlugBuildDate()
 {
     return juce::String(__DATE__) + " " + __TIME__;
-}
-
-void KoOpenUserManual(const juce::File& manual, KoDocumentOpener& opener,
-                      std::function<void(const juce::String& message)> failed)
-{
-    if (gKoLogLevel >= 3)
-        KoLog3("KoPluginMenuBar", "doOpenManual");
-    const juce::String path = manual.getFullPathName();
-    if (!manual.existsAsFile())
-    {
-        if (gKoLogLevel >= 2)
-            KoLog2("KoPluginMenuBar", "no user manual at %s", path.toRawUTF8());
-        failed("The user manual was not found. It is expected at:\n" + path);
-        return;
-    }
-    opener.open(manual,
-                [failed, path](const juce::String& why) {
-                    failed("The user manual could not be opened: " + why + ".\nIt is at:\n" + path);
-                });
 }

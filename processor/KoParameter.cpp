@@ -267,7 +267,31 @@ juce::String KoParameter::getText(float v, int maximumStringLength) const
 
 float KoParameter::getValueForText(const juce::String& t) const
 {
+    // A host that converts a step's name ("44.1 kHz Shape1") must get that
+    // step: read as a number, the name would be its leading figures.
+    if (const auto step = StepNamed(t))
+        return shape.MapParamToCtl(*step);
     return shape.MapParamToCtl(shape.ScanTextValue(t.toRawUTF8()));
+}
+
+std::optional<float> KoParameter::StepNamed(const juce::String& t) const
+{
+    if ((shape.GetFlags() & kFxUIParamDiscrete) == 0)
+        return std::nullopt;
+    const juce::String wanted = t.trim();
+    const int steps = (int)(shape.GetMax() - shape.GetMin() + 1.0);
+    // The exact name first, then the same letters in any case.
+    for (const bool anyCase : {false, true})
+        for (int i = 0; i < steps; ++i)
+        {
+            const float v = shape.GetMin() + (float)i;
+            char buf[128] = {};
+            shape.MapParamToText(v, buf, sizeof(buf));
+            const auto name = juce::String(juce::CharPointer_UTF8(buf));
+            if (anyCase ? name.equalsIgnoreCase(wanted) : name == wanted)
+                return v;
+        }
+    return std::nullopt;
 }
 
 bool KoParameter::isAutomatable() const

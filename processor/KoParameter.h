@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -92,6 +93,9 @@ protected:
     KoParameter(int index, FxUIParam* param, KoProcessor* owner, const juce::String& id);
 
 private:
+    // A parameter with named steps: the step whose text is t, if any.
+    std::optional<float> StepNamed(const juce::String& t) const;
+
     std::atomic<float> parkedCtl{0.0f};
     std::atomic<bool> parked{false};
     std::atomic<uint32_t> parkCount{0};

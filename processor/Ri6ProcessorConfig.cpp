@@ -42,7 +42,5 @@ void Ri6ProcessorConfig::ReleasePresetChangeMgrInstance()
 
 juce::File Ri6ProcessorConfig::GetUserManual()
 {
-    return KoGetCommonAppDataDir("Kovaro")
-        .getChildFile(gKoPluginDef.name)
-        .getChildFile("Tidewell 6 Manual.pdf");
+    return KoFindCommonFile("Kovaro", juce::String(gKoPluginDef.name) + "/Tidewell 6 Manual.pdf");
 }

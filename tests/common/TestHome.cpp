@@ -23,6 +23,9 @@ void TestHomeInstall()
         {"XDG_DATA_HOME", home / ".local/share"},
         {"XDG_CACHE_HOME", home / ".cache"},
         {"XDG_STATE_HOME", home / ".local/state"},
+        // The system's data folders too: a system-wide installation on the
+        // machine must not fill in for files a test leaves out.
+        {"XDG_DATA_DIRS", home / "system-share"},
     };
     for (const auto& [name, path] : vars)
     {

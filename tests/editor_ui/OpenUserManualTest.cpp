@@ -1,19 +1,23 @@
 // The user manual: the tools menu's "Open User Manual" on the product's
 // processor, handing the manual to a stand-in document opener found on PATH
-// (a script that records what it was given), and the message the user gets
-// when the manual is missing, no opener exists or the opener fails (no real
-// program is ever started: PATH holds the stand-in's folder only); and the
-// manual the build writes, read back with pdftotext.
+// (a script, or a program that records what it holds), and the message the
+// user gets when the manual is missing, no opener exists or the opener fails
+// (no real program is ever started: PATH holds the stand-in's folder only);
+// and the manual the build writes, read back with pdftotext.
 #include "DitherShapeRates.h"
+#include "KoDocumentOpener.h"
 #include "KoPluginMenuBar.h"
+#include "KoUserManual.h"
 #include "ManualPdfText.h"
 #include "MenuBarEditor.h"
+#include "MessagePump.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,10 +131,7 @@ TEST_F(OpenUserManual, OpensThroughTheOpenerOrSaysWhyAndWhereTheManualIsExpected
         // The child that starts the opener's waiter is reaped before the
         // command returns; the waiter and the opener are not ours.
         EXPECT_EQ(Children(), std::vector<std::string>{});
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (bar.manualOpener.isWaiting() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-        EXPECT_FALSE(bar.manualOpener.isWaiting());
+        EXPECT_TRUE(PumpUntil([&] { return !bar.manualOpener.isWaiting(); }, 10000));
 
         EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{}
                                               : std::vector<std::string>{c.message});
@@ -142,6 +143,89 @@ TEST_F(OpenUserManual, OpensThroughTheOpenerOrSaysWhyAndWhereTheManualIsExpected
         }
         EXPECT_EQ(Children(), std::vector<std::string>{});
     }
+}
+
+namespace
+{
+// The processes other than this one that hold file open.
+std::vector<std::string> OthersHolding(const juce::File& file)
+{
+    std::vector<std::string> found;
+    const juce::String self(getpid());
+    for (const auto& proc : juce::File("/proc").findChildFiles(juce::File::findDirectories, false))
+    {
+        if (!proc.getFileName().containsOnly("0123456789") || proc.getFileName() == self)
+            continue;
+        for (const auto& fd :
+             proc.getChildFile("fd").findChildFiles(juce::File::findFilesAndDirectories, false))
+            if (fd.getLinkedTarget() == file)
+                found.push_back((proc.getFileName() + " " +
+                                 proc.getChildFile("exe").getLinkedTarget().getFullPathName())
+                                    .toStdString());
+    }
+    return found;
+}
+} // namespace
+
+// A plain xdg-open runs as long as the viewer it starts: for all that time,
+// neither it nor whatever waits for it may hold anything of the host's (its
+// sound card, its X connection, its files). The stand-in stays running while
+// it is held, and records what it holds and who its parent is.
+TEST_F(OpenUserManual, TheOpenerHoldsNothingOfTheHostAndNoCopyOfTheHostWaitsForIt)
+{
+    const juce::File home{juce::String(TestHomeDir())};
+    const juce::File held = home.getChildFile("host-file");
+    const juce::File hold = home.getChildFile("stand-in-hold");
+    ASSERT_TRUE(held.replaceWithText("the host's"));
+    ASSERT_TRUE(hold.replaceWithText(""));
+    ASSERT_TRUE(manual.getParentDirectory().createDirectory());
+    ASSERT_TRUE(manual.replaceWithText("%PDF-1.4 stand-in\n"));
+    ASSERT_EQ(symlink(BRIMLINE_STAND_IN_OPENER,
+                      bin.getChildFile("xdg-open").getFullPathName().toRawUTF8()),
+              0);
+    // A descriptor of the host's that is not close-on-exec, as a host's
+    // audio device or log file may be.
+    const int hostFd = open(held.getFullPathName().toRawUTF8(), O_RDONLY);
+    ASSERT_GE(hostFd, 0);
+    setenv("STAND_IN_RECORD", record.getFullPathName().toRawUTF8(), 1);
+    setenv("STAND_IN_HOLD", hold.getFullPathName().toRawUTF8(), 1);
+
+    bar.toolsMenuCallback(KoPluginMenuBar::kManualId);
+    EXPECT_TRUE(PumpUntil([&] { return record.existsAsFile(); }, 10000));
+    // The opener runs: nothing but the host holds the host's file.
+    EXPECT_EQ(OthersHolding(held), std::vector<std::string>{});
+    const juce::StringArray lines = juce::StringArray::fromLines(record.loadFileAsString());
+    EXPECT_EQ(lines[0], "document " + manual.getFullPathName());
+    EXPECT_EQ(lines[1], "fds 0 1 2");
+    const juce::String hostProgram =
+        juce::File("/proc/self/exe").getLinkedTarget().getFullPathName();
+    EXPECT_TRUE(lines[2].startsWith("parent /")) << lines[2];
+    EXPECT_NE(lines[2], "parent " + hostProgram);
+    EXPECT_EQ(Children(), std::vector<std::string>{});
+
+    hold.deleteFile();
+    EXPECT_TRUE(PumpUntil([&] { return !bar.manualOpener.isWaiting(); }, 10000));
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    EXPECT_EQ(Children(), std::vector<std::string>{});
+    close(hostFd);
+    unsetenv("STAND_IN_RECORD");
+    unsetenv("STAND_IN_HOLD");
+}
+
+TEST(KoOpenUserManual, AManualMissingOrAFolderIsReportedWithItsPath)
+{
+    const juce::File manual = juce::File(juce::String(TestHomeDir())).getChildFile("manual-folder");
+    KoDocumentOpener opener;
+    std::vector<juce::String> said;
+    auto failed = [&](const juce::String& m) { said.push_back(m); };
+    KoOpenUserManual(manual, opener, failed); // missing
+    manual.createDirectory();
+    KoOpenUserManual(manual, opener, failed); // a folder
+    EXPECT_FALSE(opener.isWaiting());
+    const juce::String want =
+        "The user manual was not found. It is expected at:\n" + manual.getFullPathName();
+    EXPECT_EQ(said, (std::vector<juce::String>{want, want}));
+    manual.deleteRecursively();
 }
 
 namespace

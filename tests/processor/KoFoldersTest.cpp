@@ -1,5 +1,4 @@
 #include "KoFolders.h"
-#include "KoDocumentOpener.h"
 #include "Ri6ProcessorConfig.h"
 #include "TestHome.h"
 
@@ -54,23 +53,49 @@ TEST(KoFolders, UserFolderFollowsXdgConfigHome)
     EXPECT_EQ(KoGetUserAppDataDir("Kovaro"), Home().getChildFile(".config/Kovaro"));
 }
 
-TEST(KoFolders, SharedFolderIsTheFirstXdgDataFolderHoldingIt)
+TEST(KoFolders, SharedFilesAreFoundInTheFirstDataFolderThatHoldsThem)
 {
-    const juce::File system = Home().getChildFile("system-share");
-    system.getChildFile("Kovaro").createDirectory();
-    ScopedEnv dirs("XDG_DATA_DIRS", "/nonexistent:" + system.getFullPathName());
-    const juce::File user = Home().getChildFile(".local/share/Kovaro");
-
-    EXPECT_EQ(KoGetCommonAppDataDir("Kovaro"), system.getChildFile("Kovaro"));
-    EXPECT_EQ(KoGetCommonAppDataDir("Nobody"), Home().getChildFile(".local/share/Nobody"));
-    user.createDirectory();
-    EXPECT_EQ(KoGetCommonAppDataDir("Kovaro"), user);
-
-    EXPECT_EQ(KoGetPlugGuiPath("knob.png"), user.getChildFile("Brimline 6/gui/knob.png"));
-    EXPECT_EQ(Ri6ProcessorConfig().GetUserManual(),
-              user.getChildFile("Brimline 6/Tidewell 6 Manual.pdf"));
-    user.deleteRecursively();
-    system.deleteRecursively();
+    // A per-user data folder and two of the system's, searched in this order.
+    const juce::File user = Home().getChildFile(".local/share");
+    const juce::File local = Home().getChildFile("usr-local-share");
+    const juce::File system = Home().getChildFile("usr-share");
+    ScopedEnv dirs("XDG_DATA_DIRS",
+                   "/nonexistent:" + local.getFullPathName() + ":" + system.getFullPathName());
+    const juce::String product = "Kovaro/Brimline 6/";
+    const juce::String panel = product + "gui/panel.png";
+    const juce::String manual = product + "Tidewell 6 Manual.pdf";
+    const struct
+    {
+        const char* what;
+        std::vector<juce::File> holding; // folders holding both files
+        std::vector<juce::File> empty;   // folders holding an empty Kovaro/Brimline 6/gui
+        juce::File found;                // where both files are found
+    } cases[] = {
+        {"nothing installed", {}, {}, user},
+        {"installed for the system", {system}, {}, system},
+        {"an empty per-user folder hides nothing", {system}, {user, local}, system},
+        {"the per-user copy comes first", {user, system}, {}, user},
+        {"then /usr/local/share", {local, system}, {user}, local},
+        {"found nowhere: the first maker's folder", {}, {local}, local},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& d : {user, local, system})
+            d.getChildFile("Kovaro").deleteRecursively();
+        for (const auto& d : c.empty)
+            ASSERT_TRUE(d.getChildFile(product + "gui").createDirectory());
+        for (const auto& d : c.holding)
+            for (const auto& f : {panel, manual})
+            {
+                ASSERT_TRUE(d.getChildFile(f).getParentDirectory().createDirectory());
+                ASSERT_TRUE(d.getChildFile(f).replaceWithText("x"));
+            }
+        EXPECT_EQ(KoGetPlugGuiPath("panel.png"), c.found.getChildFile(panel));
+        EXPECT_EQ(Ri6ProcessorConfig().GetUserManual(), c.found.getChildFile(manual));
+    }
+    for (const auto& d : {user, local, system})
+        d.getChildFile("Kovaro").deleteRecursively();
 }
 
 TEST(KoFolders, BuildDateReadsMonthDayYearAndTime)
@@ -83,20 +108,4 @@ TEST(KoFolders, BuildDateReadsMonthDayYearAndTime)
                     .contains(date.substring(0, 3)));
     EXPECT_EQ(date[14], ':');
     EXPECT_EQ(date[17], ':');
-}
-
-TEST(KoFolders, UserManualMissingOrAFolderIsReportedWithItsPath)
-{
-    const juce::File manual = Home().getChildFile("manual-folder");
-    KoDocumentOpener opener;
-    std::vector<juce::String> said;
-    auto failed = [&](const juce::String& m) { said.push_back(m); };
-    KoOpenUserManual(manual, opener, failed); // missing
-    manual.createDirectory();
-    KoOpenUserManual(manual, opener, failed); // a folder
-    EXPECT_FALSE(opener.isWaiting());
-    const juce::String want =
-        "The user manual was not found. It is expected at:\n" + manual.getFullPathName();
-    EXPECT_EQ(said, (std::vector<juce::String>{want, want}));
-    manual.deleteRecursively();
 }

@@ -1,3 +1,4 @@
+#include "DitherShapeRates.h"
 #include "FakeKofx.h"
 #include "LogCapture.h"
 #include "Ri6Processor.h"
@@ -100,6 +101,41 @@ TEST(KoParameter, StepsNamesAndTexts)
     auto aax = MakeProcessor();
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
     EXPECT_EQ(aax->getHostParameter(kThreshold)->getNumSteps(), 2048);
+}
+
+TEST(KoParameter, TextsNamingAStepGiveThatStepAndNumbersServeOnlyWhereNoNameMatches)
+{
+    Ri6Processor proc;
+    auto* shape = proc.getHostParameter(7);
+    ASSERT_EQ(shape->getName(-1), "Noise Shape");
+    // Every shape by its own name: read as numbers, most names would give the
+    // last shape (44.1 and 96 are beyond the last step).
+    for (int i = 0; i < kDitherShapeCount; ++i)
+    {
+        SCOPED_TRACE(kDitherShapeNames[i]);
+        EXPECT_EQ(shape->getText(shape->getValueForText(kDitherShapeNames[i]), 0),
+                  kDitherShapeNames[i]);
+    }
+    const struct
+    {
+        int param;
+        const char* text;
+        const char* gives;
+    } cases[] = {
+        {7, " 96 kHz ultra ", "96 kHz Ultra"}, // blanks and case do not matter
+        {7, "3", "44.1 kHz Shape2"},           // no name: the step's number
+        {7, "44", "96 kHz Ultra"},             // a number beyond the steps
+        {6, "16", "16"},                       // "Bits": names and numbers agree
+        {0, "Off", "Off"},
+        {0, "on", "On"},
+        {2, "-18", "-18.0"}, // not stepped: read as a number
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        auto* p = proc.getHostParameter(c.param);
+        EXPECT_EQ(p->getText(p->getValueForText(c.text), 0), c.gives);
+    }
 }
 
 TEST(KoParameter, BypassFollowsEnableInvertedBothWays)

@@ -5,6 +5,7 @@
 #include "ContainerConfig.h"
 #include "KoMaxiC.h"
 #include "KoMeterClock.h"
+#include "KoPluginDef.h"
 #include "LogCapture.h"
 #include "Ri6Processor.h"
 #include "fx/FxUIParam.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <set>
 
 namespace
 {
@@ -221,4 +224,56 @@ TEST(Ri6Editor, OnlyTheTwoResetIndexesResetReadouts)
     EXPECT_EQ(ed.peakTexts[Ri6Editor::kOutRight]->text, "-96");
     ed.resetPeakText(0);
     EXPECT_EQ(ed.peakTexts[Ri6Editor::kInRight]->text, "-96");
+}
+
+// An empty maker's folder for the user (an old uninstall leaves one) hides
+// nothing installed for the system; with the images nowhere, the window
+// says so in words, and names the folders it looked in.
+TEST(Ri6Editor, FindsItsImagesPastAnEmptyMakerFolderAndSaysWhereTheyBelongWhenNowhere)
+{
+    const juce::File user(std::getenv("XDG_DATA_HOME"));
+    const juce::File system(std::getenv("XDG_DATA_DIRS")); // one folder in the test home
+    ASSERT_TRUE(user.getChildFile("Kovaro").getChildFile(gKoPluginDef.name).createDirectory());
+    Ri6Processor proc;
+    {
+        LogCapture log;
+        gKoLogLevel = 1;
+        Ri6Editor ed(proc);
+        ed.stopTimer();
+        const juce::String text = ed.panel->missingText;
+        EXPECT_TRUE(text.contains("Kovaro/Brimline 6/gui")) << text;
+        for (const auto& dir : {user, system})
+        {
+            EXPECT_TRUE(text.contains("\n    " + dir.getFullPathName() + "\n")) << text;
+        }
+        EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
+                                [](const std::string& l)
+                                { return l.find("were not found") != std::string::npos; }));
+        // Words on the face: the panel is no longer one flat colour.
+        ed.panel->setBounds(0, 0, 561, 295);
+        const juce::Image face = ed.panel->createComponentSnapshot(ed.panel->getLocalBounds());
+        std::set<juce::uint32> colours;
+        for (int y = 0; y < face.getHeight(); y += 2)
+            for (int x = 0; x < face.getWidth(); x += 2)
+                colours.insert(face.getPixelAt(x, y).getARGB());
+        EXPECT_GT(colours.size(), 2u);
+    }
+    const juce::File panel = system.getChildFile("Kovaro")
+                                 .getChildFile(gKoPluginDef.name)
+                                 .getChildFile("gui")
+                                 .getChildFile(kRi6PanelImage);
+    ASSERT_TRUE(panel.getParentDirectory().createDirectory());
+    {
+        juce::FileOutputStream out(panel);
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(
+            juce::Image(juce::Image::RGB, 561, 295, true), out));
+    }
+    {
+        Ri6Editor ed(proc);
+        ed.stopTimer();
+        EXPECT_TRUE(ed.panel->panelImage.isValid());
+        EXPECT_TRUE(ed.panel->missingText.isEmpty());
+    }
+    system.getChildFile("Kovaro").deleteRecursively();
+    user.getChildFile("Kovaro").deleteRecursively();
 }

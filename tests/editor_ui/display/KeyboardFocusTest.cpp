@@ -4,6 +4,7 @@
 #include "EditorUiFixture.h"
 #include "KoBackgroundImageComponent.h"
 #include "KoEditText.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@ using namespace ui;
 
 namespace
 {
-void Pump(int ms = 100)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-}
-
 class FocusWindowTest : public testing::Test
 {
 protected:

@@ -3,6 +3,7 @@
 #include "AboutDialog.h"
 #include "KoPrefsDialog.h"
 #include "MenuBarEditor.h"
+#include "MessagePump.h"
 #include "PresetMgrWindow.h"
 #include "SaveAsDialog.h"
 
@@ -15,11 +16,6 @@ using namespace ui;
 
 namespace
 {
-void Pump(int ms = 100)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-}
-
 // Waits, inside whatever modal loop runs, for a modal component and hands it
 // to act once; act must end it.
 class ModalWatcher : private juce::Timer

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <thread>
 
 namespace
@@ -16,6 +17,13 @@ struct Format
     const char* name;
     const char* bundle;
 };
+
+// Listed and reported by its name, not by its bytes (pointers that change
+// from build to build).
+void PrintTo(const Format& f, std::ostream* os)
+{
+    *os << f.name;
+}
 const Format kFormats[] = {{"VST3", BRIMLINE_VST3_BUNDLE}, {"LV2", BRIMLINE_LV2_BUNDLE}};
 
 const char* const kNames[10] = {"Enable",       "Limiter Enable", "Threshold", "Release",
@@ -300,6 +308,22 @@ TEST_P(PluginHosting, ResettingEveryParameterToItsDefaultKeepsLimiting)
         PluginHostPeak(juce::AudioBuffer<float>(loud.getArrayOfWritePointers(), 2, 4800, 43200));
     EXPECT_LE(peak, kCeiling);
     EXPECT_GT(peak, 0.9f * kCeiling);
+}
+
+// A host that turns text into a value (a typed value, a command line) gets
+// the noise shape it names.
+TEST_P(PluginHosting, NoiseShapeSetByItsName)
+{
+    auto plugin = Load();
+    ASSERT_NE(plugin, nullptr);
+    auto* shape = PluginHostFindParameter(*plugin, "Noise Shape");
+    ASSERT_NE(shape, nullptr);
+    for (const char* name : {"Flat", "44.1 kHz Shape1", "44.1 kHz Shape4 Ultra", "96 kHz"})
+    {
+        SCOPED_TRACE(name);
+        shape->setValue(shape->getValueForText(name));
+        EXPECT_EQ(shape->getCurrentValueAsText(), name);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PluginHosting, testing::ValuesIn(kFormats),

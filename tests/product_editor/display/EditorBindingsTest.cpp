@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 using namespace pe;
@@ -276,7 +277,9 @@ TEST_P(EditorBindingsAtScale, TogglesSelectorsAndDoubleClicks)
     proc.removeListener(&ear);
 }
 
-INSTANTIATE_TEST_SUITE_P(InterfaceScale, EditorBindingsAtScale, testing::Values(100, 150, 200));
+INSTANTIATE_TEST_SUITE_P(InterfaceScale, EditorBindingsAtScale, testing::Values(100, 150, 200),
+                         [](const testing::TestParamInfo<int>& p)
+                         { return std::to_string(p.param) + "Percent"; });
 
 TEST_F(EditorBindings, RenderThreadAutomationReachesTheControlsWithinOnePeriod)
 {

@@ -12,15 +12,16 @@ using namespace pe;
 
 namespace
 {
-class EditorMeters : public testing::Test
+class EditorMeters : public EditorOnDisplay
 {
 protected:
+    EditorMeters() : EditorOnDisplay(kBlock) {}
+
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
-        InstallArt();
-        proc.prepareToPlay(48000.0, kBlock);
+        EditorOnDisplay::SetUp();
+        if (IsSkipped())
+            return;
         window = std::make_unique<EditorWindow>(proc);
         ASSERT_NE(window->editor, nullptr);
         Ed().stopTimer();
@@ -82,7 +83,6 @@ protected:
 
     static constexpr int kBlock = 480;
     TestClock clock;
-    Ri6Processor proc;
     std::unique_ptr<EditorWindow> window;
 };
 } // namespace

@@ -123,14 +123,16 @@ juce::Image Meter(const juce::Image& panel, R at, const char* image, bool hangs,
     return img;
 }
 
-class EditorScreenshot : public testing::Test
+class EditorScreenshot : public EditorOnDisplay
 {
 protected:
+    EditorScreenshot() : EditorOnDisplay(480) {}
+
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
-        InstallArt();
+        EditorOnDisplay::SetUp();
+        if (IsSkipped())
+            return;
         panel = ArtImage("Kovaro_BL_panel.png");
         ASSERT_TRUE(panel.isValid());
     }
@@ -142,8 +144,6 @@ protected:
 
 TEST_F(EditorScreenshot, TheWholeEditorShowsWhatItsArtShouldShowInEveryRegion)
 {
-    Ri6Processor proc;
-    proc.prepareToPlay(48000.0, 480);
     const float state[10] = {1, 1, -9, 250, -0.3f, 1, 16, 4, 0, 0};
     for (int i = 0; i < 10; ++i)
         proc.setParamValueNotifyingHost(i, state[i]);

@@ -23,19 +23,6 @@ juce::Image ArtImage(const char* name)
     return juce::ImageFileFormat::loadFrom(TestGuiFile(name));
 }
 
-void Pump(int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int maxMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)maxMs;
-    while (!done() && juce::Time::getMillisecondCounter() < end)
-        Pump(5);
-    return done();
-}
-
 double TestClock::now = 100.0;
 
 TestClock::TestClock() : previous(KoMeterClockSet([] { return TestClock::now; })) {}

@@ -8,6 +8,7 @@
 
 #include "GuiImage.h"
 #include "KoMeterClock.h"
+#include "MessagePump.h"
 #include "Ri6Editor.h"
 #include "Ri6Processor.h"
 
@@ -26,12 +27,6 @@ namespace pe
 void InstallArt();
 // The drawn image of that name, as the plug-in finds it.
 juce::Image ArtImage(const char* name);
-
-void Pump(int ms = 60);
-// Runs the message loop until done() holds, for at most maxMs; done()'s last
-// answer. The editor's timer and the window's paints run meanwhile, however
-// late a loaded machine lets them.
-bool PumpUntil(const std::function<bool()>& done, int maxMs = 3000);
 
 // The meter holders' clock, in seconds, moved by the test.
 struct TestClock
@@ -80,19 +75,24 @@ juce::Point<int> ThumbCentre(const KoMeterSlider& fader);
 // The display text the editor shows for a parameter's current value.
 juce::String DisplayText(KoProcessor& processor, int index);
 
-// A processor prepared as a host prepares it, with the art installed, for
-// tests of its editor on the test's X server; skipped without one.
+// A processor prepared as a host prepares it (48 kHz, blocks of blockSize),
+// with the art installed, for tests of its editor on the test's X server;
+// skipped without one. A fixture deriving from it checks IsSkipped() after
+// calling its SetUp.
 class EditorOnDisplay : public testing::Test
 {
 protected:
+    explicit EditorOnDisplay(int blockSize = 256) : block(blockSize) {}
+
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
         InstallArt();
-        proc.prepareToPlay(48000.0, 256);
+        proc.prepareToPlay(48000.0, block);
     }
 
+    const int block;
     Ri6Processor proc;
 };
 } // namespace pe

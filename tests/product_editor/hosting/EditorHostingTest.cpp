@@ -4,6 +4,7 @@
 // plug-in for a new rate (which re-creates the effect) between blocks, and
 // the editor polls, reads its meters and paints. The test command runs it
 // under ThreadSanitizer with the plug-in built with ThreadSanitizer too.
+#include "MessagePump.h"
 #include "PluginHost.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -19,11 +20,6 @@
 
 namespace
 {
-void Pump(int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-}
-
 // The transport runs: automation reaches the plug-in with its blocks only.
 // (Stopped, a VST3 host also hands every automated value to the plug-in's
 // edit controller on its GUI thread; the processor's parameters are not

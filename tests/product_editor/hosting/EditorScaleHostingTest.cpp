@@ -3,12 +3,13 @@
 // the size the plug-in asks for, which must be the scaled editor's whole
 // size, when the editor opens at a stored scale and when the scale changes
 // while it is open.
+#include "MessagePump.h"
 #include "PluginHost.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
+#include <ostream>
 
 namespace
 {
@@ -18,20 +19,14 @@ struct Format
     const char* bundle;
 };
 
+// Listed and reported by its name, not by its bytes (pointers that change
+// from build to build).
+void PrintTo(const Format& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
 const Format kFormats[] = {{"VST3", BRIMLINE_VST3_BUNDLE}, {"LV2", BRIMLINE_LV2_BUNDLE}};
-
-void Pump(int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
-}
-
-bool PumpUntil(const std::function<bool()>& done, int maxMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)maxMs;
-    while (!done() && juce::Time::getMillisecondCounter() < end)
-        Pump(10);
-    return done();
-}
 
 // The plug-in's preferences file in the test home, as the next instance
 // reads it.

@@ -7,13 +7,16 @@
 // Hands a document to the desktop's document opener (xdg-open, looked up on
 // PATH) and tells the user's side when that fails. Message thread only.
 //
-// The opener runs in a process that this one never has to wait for: a child
-// starts a waiter of its own and exits at once, and is reaped before open()
-// returns; the waiter, adopted by the system, waits for the opener and writes
-// its exit status into a pipe that a timer here reads. So no zombie stays in
-// the host however long the opener runs (a plain xdg-open may run as long as
-// the viewer it starts), and nothing keeps running in the plug-in's code
-// should the host unload it meanwhile.
+// A plain xdg-open runs as long as the viewer it starts, so whatever runs
+// that long must hold nothing of the host's: not its audio device, its X
+// connection or its files. The opener is started by posix_spawn, never by a
+// copy of the host, with /dev/null on standard input, output and error and no
+// other descriptor of the host; util-linux's setsid puts a small shell waiter
+// into a session of its own and leaves at once, and is reaped before open()
+// returns. The waiter, adopted by the system, runs the opener and writes its
+// exit status into a pipe that a timer here reads; the opener does not get
+// that pipe. So no zombie stays in the host however long the opener runs, and
+// nothing keeps running in the plug-in's code should the host unload it.
 class KoDocumentOpener : private juce::Timer
 {
 public:
