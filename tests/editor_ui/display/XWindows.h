@@ -10,6 +10,11 @@
 // on the screen and its size; empty when unknown.
 juce::Rectangle<int> XWindowOnScreen(juce::Component& w);
 
+// What the server shows on the screen where the window of a component on the
+// desktop is, the windows inside it (a hosted plug-in's) and any window on
+// top of it included; null when unknown.
+juce::Image XWindowImage(juce::Component& w);
+
 // The default screen's size.
 juce::Rectangle<int> XScreenArea();
 
