@@ -1,6 +1,7 @@
 #include "KoEditor.h"
 
 #include "KoEditText.h"
+#include "KoHostWindow.h"
 #include "KoKeyboardFocusTraverser.h"
 #include "KoMeterSlider.h"
 #include "KoSlider.h"
@@ -150,6 +151,7 @@ void KoEditor::takeCurrentInterfaceScale()
         resizeToInterfaceScale();
     else
         setInterfaceScalePct(StoredScalePct(*processor.prefs));
+    hostWindowWatch.start();
 }
 
 void KoEditor::placeContent()
@@ -179,6 +181,7 @@ void KoEditor::resizeToInterfaceScale()
     // The editor's own size change is what asks the host for its window's
     // size: the LV2 wrapper's resize request, the VST3 view's resize.
     setSize(size.getWidth(), size.getHeight());
+    hostWindowWatch.start();
     // JUCE repaints inside setSize, before a window of its own has grown,
     // clipped to its old size: the grown part would stay black.
     repaint();
@@ -188,6 +191,38 @@ void KoEditor::resizeToInterfaceScale()
         if (auto* d = juce::Desktop::getInstance().getDisplays().getDisplayForRect(
                 window->getScreenBounds()))
             window->setBounds(window->getBounds().constrainedWithin(d->userArea));
+}
+
+void KoEditor::fillHostWindow()
+{
+    // JUCE's LV2 wrapper sizes its own window to the editor after asking the
+    // host for that size; a host that keeps its larger window (Ardour, which
+    // also stores that size in the session) would show its own background
+    // beyond it. Other formats' hosts size their window to the view's.
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_LV2)
+        return;
+    juce::Component* top = getTopLevelComponent();
+    if (top == this)
+        return;
+    const juce::Rectangle<int> host = KoHostWindowSize(*top);
+    const int w = std::max(host.getWidth(), top->getWidth());
+    const int h = std::max(host.getHeight(), top->getHeight());
+    if (w != top->getWidth() || h != top->getHeight())
+        top->setSize(w, h);
+}
+
+void KoEditor::HostWindowWatch::start()
+{
+    // Two seconds: hosts answer a resize request from their own event loop.
+    ticksLeft = 8;
+    startTimer(250);
+}
+
+void KoEditor::HostWindowWatch::timerCallback()
+{
+    if (--ticksLeft <= 0)
+        stopTimer();
+    editor.fillHostWindow();
 }
 
 void KoEditor::onPreferencesUpdated()

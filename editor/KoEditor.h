@@ -108,9 +108,29 @@ private:
     // the content placed to match.
     void resizeToInterfaceScale();
     void placeContent();
+    // In an LV2 host: makes the editor's own window as large as the window
+    // the host holds it in, where the host kept that larger than the editor
+    // asked (an LV2 host need not shrink its window); the content then shows
+    // centred.
+    void fillHostWindow();
+
+    // Runs fillHostWindow for a short while after the editor opened or
+    // resized itself, while the host answers the resize request.
+    class HostWindowWatch : public juce::Timer
+    {
+    public:
+        explicit HostWindowWatch(KoEditor& e) : editor(e) {}
+        void start();
+        void timerCallback() override;
+
+    private:
+        KoEditor& editor;
+        int ticksLeft = 0;
+    };
 
     juce::Component content;
     juce::Rectangle<int> contentArea;
     juce::Array<KoEditText*> focusableTexts;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+    HostWindowWatch hostWindowWatch{*this};
 };

@@ -47,11 +47,9 @@ juce::Rectangle<int> XWindowOnScreen(juce::Component& w)
     return r;
 }
 
-juce::Image XWindowImage(juce::Component& w)
+juce::Image XScreenImage(juce::Rectangle<int> area)
 {
-    // Read from the screen: a window inside it (a hosted plug-in's) may be of
-    // another depth, which the window's own image leaves undefined.
-    const juce::Rectangle<int> r = XWindowOnScreen(w).getIntersection(XScreenArea());
+    const juce::Rectangle<int> r = area.getIntersection(XScreenArea());
     Display* display = r.isEmpty() ? nullptr : XOpenDisplay(nullptr);
     if (display == nullptr)
         return {};
@@ -74,6 +72,40 @@ juce::Image XWindowImage(juce::Component& w)
     }
     XCloseDisplay(display);
     return image;
+}
+
+juce::Image XWindowImage(juce::Component& w)
+{
+    // Read from the screen: a window inside it (a hosted plug-in's) may be of
+    // another depth, which the window's own image leaves undefined.
+    return XScreenImage(XWindowOnScreen(w));
+}
+
+XHostWindow::XHostWindow(int width, int height)
+{
+    Display* d = XOpenDisplay(nullptr);
+    display = d;
+    if (d == nullptr)
+        return;
+    window =
+        XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, (unsigned)width, (unsigned)height, 0,
+                            BlackPixel(d, DefaultScreen(d)), BlackPixel(d, DefaultScreen(d)));
+    XMapWindow(d, window);
+    XSync(d, False);
+}
+
+XHostWindow::~XHostWindow()
+{
+    if (display == nullptr)
+        return;
+    auto* d = (Display*)display;
+    XDestroyWindow(d, window);
+    XCloseDisplay(d);
+}
+
+void* XHostWindow::Handle() const
+{
+    return (void*)(juce::pointer_sized_uint)window;
 }
 
 juce::Rectangle<int> XScreenArea()

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace pe;
 
 namespace
@@ -30,6 +32,39 @@ juce::Optional<juce::Point<int>> BlackBlock(const juce::Image& img)
         }
     return {};
 }
+
+// JUCE's LV2 wrapper around the editor: its own window inside the host's,
+// which takes the editor's size whenever the editor resizes itself (after
+// asking the host for that size) and gives the editor its size whenever it
+// is resized itself; black where the editor does not paint.
+class Lv2ViewWindow : public juce::Component, private juce::ComponentListener
+{
+public:
+    explicit Lv2ViewWindow(juce::Component& e) : editor(e)
+    {
+        setSize(e.getWidth(), e.getHeight());
+        addAndMakeVisible(e);
+        e.addComponentListener(this);
+        setOpaque(true);
+    }
+    ~Lv2ViewWindow() override { editor.removeComponentListener(this); }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+    void resized() override
+    {
+        const juce::ScopedValueSetter<bool> fromHere(resizing, true);
+        editor.setBounds(getLocalBounds());
+    }
+
+private:
+    void componentMovedOrResized(juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized && !resizing)
+            setSize(editor.getWidth(), editor.getHeight());
+    }
+
+    juce::Component& editor;
+    bool resizing = false;
+};
 
 class EditorScale : public EditorOnDisplay
 {
@@ -158,6 +193,54 @@ TEST_F(EditorScale, AChoiceTheFileCouldNotTakeHoldsForEditorsOpeningLater)
     EditorWindow c(later);
     ASSERT_NE(c.editor, nullptr);
     EXPECT_EQ(c.editor->getWidth(), 841);
+}
+
+// An LV2 host may keep its window's larger size when the scale goes down,
+// and keep that size in its session: the plug-in's own window takes the
+// host's size again and shows the editor centred in it, nothing black.
+TEST_F(EditorScale, AnLv2HostsWindowKeptLargerIsFilledWhenTheScaleGoesDown)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_LV2);
+    Ri6Processor lv2;
+    juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ(lv2.wrapperType, juce::AudioProcessor::wrapperType_LV2);
+    lv2.prepareToPlay(48000.0, 256);
+    auto* ed = dynamic_cast<Ri6Editor*>(lv2.createEditorIfNeeded());
+    ASSERT_NE(ed, nullptr);
+    ed->stopTimer();
+    {
+        XHostWindow host(1122, 590);
+        Lv2ViewWindow view(*ed);
+        view.addToDesktop(0, host.Handle());
+        view.setVisible(true);
+        ASSERT_TRUE(SetScale(*ed, 200));
+        const juce::Rectangle<int> hostArea(0, 0, 1122, 590);
+        EXPECT_TRUE(PumpUntil([&] { return XWindowOnScreen(view) == hostArea; }));
+
+        for (const int percent : {100, 125})
+        {
+            SCOPED_TRACE(percent);
+            ASSERT_TRUE(SetScale(*ed, percent));
+            juce::Image shot;
+            juce::Optional<juce::Point<int>> black;
+            PumpUntil(
+                [&]
+                {
+                    shot = XScreenImage(hostArea);
+                    black = BlackBlock(shot);
+                    return !black.hasValue();
+                });
+            EXPECT_FALSE(black.hasValue()) << "black at " << black->toString();
+            EXPECT_EQ(XWindowOnScreen(view), hostArea);
+            // Centred: the margins on either side differ by a pixel at most.
+            const juce::Rectangle<int> content = ed->getContentArea();
+            EXPECT_LE(std::abs(content.getX() - (1122 - content.getRight())), 1);
+            EXPECT_LE(std::abs(content.getY() - (590 - content.getBottom())), 1);
+        }
+        view.removeFromDesktop();
+    }
+    lv2.editorBeingDeleted(ed);
+    delete ed;
 }
 
 // The Standalone shows the editor as the content of a window of its own,
