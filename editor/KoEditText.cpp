@@ -33,7 +33,7 @@ KoEditText::KoEditText(KoEditor* e, KoFontStrip* normalFont, KoFontStrip* selFon
     if (editor != nullptr)
     {
         editor->addFocusableText(this);
-        editor->addAndMakeVisible(this);
+        editor->getContent().addAndMakeVisible(this);
     }
     else
         setVisible(true);

@@ -1,6 +1,7 @@
 #include "KoEditor.h"
 
 #include "KoEditText.h"
+#include "KoHostWindow.h"
 #include "KoKeyboardFocusTraverser.h"
 #include "KoMeterSlider.h"
 #include "KoSlider.h"
@@ -20,11 +21,24 @@ namespace
 // truth.
 float gKoInterfaceScale = 1.0f;
 std::vector<KoEditor*> gKoOpenEditors;
+// The last scale chosen in the Preferences is not in the file (it could not
+// be written): the process alone knows it, and an editor opening keeps it.
+bool gKoScaleChoiceUnsaved = false;
+
+int StoredScalePct(juce::PropertiesFile& prefs)
+{
+    const int percent = prefs.getIntValue("InterfaceScale", 0);
+    return percent < 1 ? 100 : percent;
+}
 } // namespace
 
 KoEditor::KoEditor(KoProcessor& p) : juce::AudioProcessorEditor(p), processor(p)
 {
     gKoOpenEditors.push_back(this);
+    // Presses on the content's empty places reach the editor, as before the
+    // content was there.
+    content.setInterceptsMouseClicks(false, true);
+    addAndMakeVisible(content);
     // A tip shows as soon as the mouse rests on a control.
     tooltipWindow->setMillisecondsBeforeTipAppears(0);
     if (gKoLogLevel >= 3)
@@ -44,7 +58,23 @@ std::unique_ptr<juce::ComponentTraverser> KoEditor::createFocusTraverser()
     return std::make_unique<KoKeyboardFocusTraverser>();
 }
 
-void KoEditor::paint(juce::Graphics&) {}
+void KoEditor::paint(juce::Graphics& g)
+{
+    if (contentArea.contains(getLocalBounds()))
+        return;
+    g.excludeClipRegion(contentArea);
+    g.fillAll(surroundColour);
+}
+
+void KoEditor::resized()
+{
+    placeContent();
+}
+
+void KoEditor::mouseDown(const juce::MouseEvent&)
+{
+    backgroundClicked();
+}
 
 int KoEditor::getControlParameterIndex(juce::Component& c)
 {
@@ -106,7 +136,7 @@ void KoEditor::setInterfaceScalePct(int percent)
     }
     gKoInterfaceScale = (float)percent / 100.0f;
     for (KoEditor* e : gKoOpenEditors)
-        e->applyInterfaceScale();
+        e->resizeToInterfaceScale();
 }
 
 float KoEditor::getInterfaceScale()
@@ -114,17 +144,44 @@ float KoEditor::getInterfaceScale()
     return gKoInterfaceScale;
 }
 
-void KoEditor::applyInterfaceScale()
+void KoEditor::takeCurrentInterfaceScale()
+{
+    // A file that cannot be read leaves the process's scale as it is.
+    if (gKoScaleChoiceUnsaved || processor.prefs == nullptr || !processor.reloadPrefs())
+        resizeToInterfaceScale();
+    else
+        setInterfaceScalePct(StoredScalePct(*processor.prefs));
+    hostWindowWatch.start();
+}
+
+void KoEditor::placeContent()
 {
     const float scale = gKoInterfaceScale;
-    for (auto* c : getChildren())
-        c->setTransform(juce::AffineTransform::scale(scale));
+    content.setBounds(0, 0, unscaledWidth, unscaledHeight);
     // Whole pixels inside the scaled panel: no part-covered edge row.
     const int w = (int)std::floor((float)unscaledWidth * scale);
     const int h = (int)std::floor((float)unscaledHeight * scale);
-    if (w == getWidth() && h == getHeight())
+    // Some LV2 hosts keep their window's larger size when the scale goes
+    // down, and size the editor to it: the content then sits in the middle.
+    const int x = std::max(0, (getWidth() - w) / 2);
+    const int y = std::max(0, (getHeight() - h) / 2);
+    const juce::Rectangle<int> area(x, y, w, h);
+    content.setTransform(juce::AffineTransform::scale(scale).translated((float)x, (float)y));
+    if (area != contentArea)
+        repaint();
+    contentArea = area;
+}
+
+void KoEditor::resizeToInterfaceScale()
+{
+    placeContent();
+    const juce::Rectangle<int> size = contentArea.withZeroOrigin();
+    if (size == getLocalBounds())
         return;
-    setSize(w, h);
+    // The editor's own size change is what asks the host for its window's
+    // size: the LV2 wrapper's resize request, the VST3 view's resize.
+    setSize(size.getWidth(), size.getHeight());
+    hostWindowWatch.start();
     // JUCE repaints inside setSize, before a window of its own has grown,
     // clipped to its old size: the grown part would stay black.
     repaint();
@@ -136,6 +193,38 @@ void KoEditor::applyInterfaceScale()
             window->setBounds(window->getBounds().constrainedWithin(d->userArea));
 }
 
+void KoEditor::fillHostWindow()
+{
+    // JUCE's LV2 wrapper sizes its own window to the editor after asking the
+    // host for that size; a host that keeps its larger window (Ardour, which
+    // also stores that size in the session) would show its own background
+    // beyond it. Other formats' hosts size their window to the view's.
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_LV2)
+        return;
+    juce::Component* top = getTopLevelComponent();
+    if (top == this)
+        return;
+    const juce::Rectangle<int> host = KoHostWindowSize(*top);
+    const int w = std::max(host.getWidth(), top->getWidth());
+    const int h = std::max(host.getHeight(), top->getHeight());
+    if (w != top->getWidth() || h != top->getHeight())
+        top->setSize(w, h);
+}
+
+void KoEditor::HostWindowWatch::start()
+{
+    // Two seconds: hosts answer a resize request from their own event loop.
+    ticksLeft = 8;
+    startTimer(250);
+}
+
+void KoEditor::HostWindowWatch::timerCallback()
+{
+    if (--ticksLeft <= 0)
+        stopTimer();
+    editor.fillHostWindow();
+}
+
 void KoEditor::onPreferencesUpdated()
 {
     juce::PropertiesFile* prefs = processor.prefs.get();
@@ -144,8 +233,10 @@ void KoEditor::onPreferencesUpdated()
     setKnobDragMode(
         (KoProcessor::KnobDragMode)std::clamp(prefs->getIntValue("KnobDragMode", 2), 0, 3));
     setShowValuePopups(prefs->getBoolValue("ShowValuePopups", true));
-    const int scale = prefs->getIntValue("InterfaceScale", 0);
-    setInterfaceScalePct(scale < 1 ? 100 : scale);
+    setInterfaceScalePct(StoredScalePct(*prefs));
+    // The Preferences wrote the file, unless it could not: then an editor
+    // opening later must not take the file's older scale.
+    gKoScaleChoiceUnsaved = prefs->needsToBeSaved();
     setMeterUpdateMsec(std::clamp(prefs->getIntValue("MeterUpdateMsec", 50), 20, 500));
     gKoLogLevel = std::clamp(prefs->getIntValue("LogLevel", 0), 0, 5);
 }

@@ -20,8 +20,11 @@ class KoEditText;
 // Every loss of focus commits the text that had it.
 //
 // The interface scale is the process's: every open editor measures its
-// design size times the scale, its children scaled to fit, so that a host
-// learns the whole size from the editor itself.
+// design size times the scale, so that a host learns the whole size from the
+// editor itself. Every child lives in one content component (getContent),
+// which alone carries the scale: a child added at any time is scaled with
+// the rest. A host that holds its window larger than that (LV2 hosts may)
+// sees the content centred and the editor's surround colour around it.
 class KoEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -30,8 +33,14 @@ public:
 
     //==========================================================================
     std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
-    // Draws nothing: the panel and the widgets cover the whole editor.
+    // Fills whatever the content leaves uncovered with the surround colour;
+    // an editor of the scaled size is all content.
     void paint(juce::Graphics& g) override;
+    // Places the content at the scale, centred when the host made the editor
+    // larger. A concrete editor that lays out its children calls this first.
+    void resized() override;
+    // A press around the content is a press on the background.
+    void mouseDown(const juce::MouseEvent& e) override;
     // The host parameter a control edits; -1 for any other component.
     int getControlParameterIndex(juce::Component& c) override;
 
@@ -74,16 +83,54 @@ public:
     // editor and every dialog window of the framework shows.
     static float getInterfaceScale();
 
+    // Where every child of the editor goes: it is the design size, in design
+    // coordinates, and shows at the interface scale.
+    juce::Component& getContent() { return content; }
+    // Where the content shows in the editor, in whole pixels.
+    juce::Rectangle<int> getContentArea() const { return contentArea; }
+
     KoProcessor& processor;
     // The design size in unscaled pixels; the concrete editor sets it.
     int unscaledWidth = 0;
     int unscaledHeight = 0;
+    // Paints what the host's window shows beyond the content.
+    juce::Colour surroundColour = juce::Colours::black;
+
+protected:
+    // For an editor being opened, once its design size is set: takes the
+    // scale last chosen in the process, or else the one the preferences file
+    // holds now (another instance may have written it since this one was
+    // made), and sizes the editor to it.
+    void takeCurrentInterfaceScale();
 
 private:
-    // Sizes the editor to its design size times the process's scale and
-    // scales every child by it.
-    void applyInterfaceScale();
+    // Sizes the editor to its design size times the process's scale, with
+    // the content placed to match.
+    void resizeToInterfaceScale();
+    void placeContent();
+    // In an LV2 host: makes the editor's own window as large as the window
+    // the host holds it in, where the host kept that larger than the editor
+    // asked (an LV2 host need not shrink its window); the content then shows
+    // centred.
+    void fillHostWindow();
 
+    // Runs fillHostWindow for a short while after the editor opened or
+    // resized itself, while the host answers the resize request.
+    class HostWindowWatch : public juce::Timer
+    {
+    public:
+        explicit HostWindowWatch(KoEditor& e) : editor(e) {}
+        void start();
+        void timerCallback() override;
+
+    private:
+        KoEditor& editor;
+        int ticksLeft = 0;
+    };
+
+    juce::Component content;
+    juce::Rectangle<int> contentArea;
     juce::Array<KoEditText*> focusableTexts;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+    HostWindowWatch hostWindowWatch{*this};
 };

@@ -107,6 +107,21 @@ void KoProcessor::openPreferences()
     prefs = std::make_unique<juce::PropertiesFile>(file, options);
 }
 
+bool KoProcessor::reloadPrefs()
+{
+    if (prefs == nullptr)
+        return false;
+    // Preferences in memory only (the build-time instance): nothing to read.
+    if (prefs->getFile() == juce::File())
+        return true;
+    if (prefs->reload())
+        return true;
+    if (gKoLogLevel >= 2)
+        KoLog2("KoProcessor", "cannot read the preferences %s again; keeping the values held",
+               prefs->getFile().getFullPathName().toRawUTF8());
+    return false;
+}
+
 juce::String KoProcessor::prefsLockName(const juce::File& prefsFile)
 {
     // JUCE turns the lock name into a file in the temporary folder: a name

@@ -92,6 +92,11 @@ public:
     void reportRestoredValues();
     // The editor scale choices in percent.
     virtual juce::Array<int> getInterfaceScalePctArray();
+    // Reads the preferences file again: each instance holds the copy it read
+    // when it was made, and another instance (of this format or another one
+    // in the same host) may have written the file since. False, logged, when
+    // the file cannot be read; the values held stay. Message thread.
+    bool reloadPrefs();
     // The modal "Preferences" window over the preferences file (the logging
     // row only with showLogging); true when OK wrote the settings, after
     // which the caller lets the editor apply them (onPreferencesUpdated).

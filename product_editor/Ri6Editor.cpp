@@ -45,13 +45,18 @@ Ri6Editor::Ri6Editor(Ri6Processor& p)
     addMeters();
     addFaders();
     hookUpPresets();
-    addAndMakeVisible(*toolbar);
+    getContent().addAndMakeVisible(*toolbar);
 
     plot = std::make_unique<DitherView>(processor);
-    addAndMakeVisible(*plot);
+    getContent().addAndMakeVisible(*plot);
     panel->loadImage(KoGetPlugGuiPath(kRi6PanelImage));
-    addAndMakeVisible(*panel);
+    getContent().addAndMakeVisible(*panel);
     panel->toBack();
+    // Around the panel, where a host's larger window shows beyond it, the
+    // panel's own frame colour.
+    if (panel->panelImage.isValid())
+        surroundColour =
+            panel->panelImage.getPixelAt(0, panel->panelImage.getHeight() - 1).withAlpha(1.0f);
 
     unscaledWidth = kRi6EditorWidth;
     unscaledHeight = kRi6EditorHeight;
@@ -60,7 +65,7 @@ Ri6Editor::Ri6Editor(Ri6Processor& p)
     for (auto* font : {normalFont.get(), selectedFont.get(), overFont.get()})
         font->spacing = -1;
 
-    applyInterfaceScale();
+    takeCurrentInterfaceScale();
     // Every shown value is -1: the first tick brings every control up to its
     // parameter, and reads the meters, before the editor first paints.
     timerCallback();
@@ -156,7 +161,7 @@ void Ri6Editor::buildToggles()
                                   ? strips[(size_t)row.strip].get()
                                   : nullptr;
         auto button = std::make_unique<KoImageButton>(strip);
-        addAndMakeVisible(*button);
+        getContent().addAndMakeVisible(*button);
         button->addListener(this);
         button->setClickingTogglesState(true);
         toggles.push_back(std::move(button));
@@ -170,12 +175,12 @@ void Ri6Editor::buildSelectors()
     for (const auto& row : gSelectorTab)
     {
         auto button = std::make_unique<KoImageButton>(&selectButtonStrip);
-        addAndMakeVisible(*button);
+        getContent().addAndMakeVisible(*button);
         button->addListener(this);
         selectorButtons.push_back(std::move(button));
 
         auto text = std::make_unique<KoStaticTextPopupCtl>(normalFont.get(), processor, row.param);
-        addAndMakeVisible(*text);
+        getContent().addAndMakeVisible(*text);
         selectorTexts.push_back(std::move(text));
     }
 }
@@ -190,7 +195,7 @@ void Ri6Editor::addMeters()
           (juce::Component*)peakTexts[kInRight].get(), (juce::Component*)inPeakReset.get(),
           (juce::Component*)meterBars[kGainReduction].get(),
           (juce::Component*)peakTexts[kGainReduction].get()})
-        addAndMakeVisible(c);
+        getContent().addAndMakeVisible(c);
 }
 
 std::vector<KoMeterSlider*> Ri6Editor::faderList() const
@@ -212,7 +217,7 @@ void Ri6Editor::addFaders()
         fader->frame = 0;
         fader->thumbWidth = strip->frameWidth;
         fader->thumbHeight = strip->frameHeight;
-        addAndMakeVisible(*fader);
+        getContent().addAndMakeVisible(*fader);
         fader->addListener(this);
     }
     // A double click returns to the parameter's default as it stands now.
@@ -229,13 +234,6 @@ void Ri6Editor::hookUpPresets()
 {
     presetMgr->AddGroup(mainGroup.get());
     presetMgr->LoadUserPresets();
-}
-
-void Ri6Editor::applyInterfaceScale()
-{
-    juce::PropertiesFile* prefs = processor.prefs.get();
-    const int scale = prefs != nullptr ? prefs->getIntValue("InterfaceScale", 0) : 0;
-    setInterfaceScalePct(scale <= 0 ? 100 : scale);
 }
 
 void Ri6Editor::startMeterTimer()
@@ -259,6 +257,8 @@ void Ri6Editor::onPresetLoad(bool)
 //==============================================================================
 void Ri6Editor::resized()
 {
+    KoEditor::resized();
+    // The children's places are in the content's design coordinates.
     for (size_t r = 0; r < valueTexts.size() && r < (size_t)kRi6NumEditTexts; ++r)
     {
         const auto& row = gEditTextTab[r];

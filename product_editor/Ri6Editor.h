@@ -51,7 +51,8 @@ public:
     ~Ri6Editor() override;
 
     //==========================================================================
-    // Places every child from the layout tables.
+    // Places the content at the interface scale and every child in it from
+    // the layout tables.
     void resized() override;
     // The product has no rotary knobs.
     void setKnobDragMode(KoProcessor::KnobDragMode) override {}
@@ -143,7 +144,6 @@ private:
     void addMeters();
     void addFaders();
     void hookUpPresets();
-    void applyInterfaceScale();
     void startMeterTimer();
 
     // Tick steps: under callbackLock, the polling and the meter reads.

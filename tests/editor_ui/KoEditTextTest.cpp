@@ -53,7 +53,7 @@ TEST_F(EditTextTest, JoinsTheEditorAndShowsItsParameter)
     EXPECT_EQ(editor.getFocusableTexts(), juce::Array<KoEditText*>({&release, &output}));
     EXPECT_EQ(release.getExplicitFocusOrder(), 1);
     EXPECT_EQ(output.getExplicitFocusOrder(), 2);
-    EXPECT_EQ(release.getParentComponent(), &editor);
+    EXPECT_EQ(release.getParentComponent(), &editor.getContent());
     EXPECT_TRUE(release.isVisible());
     EXPECT_FALSE(release.getWantsKeyboardFocus());
     EXPECT_EQ(release.text, DisplayText(proc, kRelease));

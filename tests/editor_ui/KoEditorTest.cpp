@@ -82,6 +82,8 @@ TEST_F(EditorTest, PreferencesAreLimitedWhenApplied)
         prefs.setValue("MeterUpdateMsec", c.meter);
         prefs.setValue("LogLevel", c.level);
         prefs.setValue("ShowValuePopups", c.popups);
+        // As the Preferences dialog's OK leaves the file.
+        ASSERT_TRUE(prefs.save());
         editor.onPreferencesUpdated();
         EXPECT_EQ(editor.knobDragMode, c.wantKnob);
         EXPECT_EQ(editor.showValuePopups, c.popups ? 1 : 0);
@@ -101,6 +103,7 @@ TEST_F(EditorTest, PreferencesAreLimitedWhenApplied)
     for (const char* key :
          {"KnobDragMode", "InterfaceScale", "MeterUpdateMsec", "LogLevel", "ShowValuePopups"})
         prefs.removeValue(key);
+    ASSERT_TRUE(prefs.save());
     editor.onPreferencesUpdated();
     EXPECT_EQ(editor.knobDragMode, KoProcessor::kKnobDragVertical);
     EXPECT_EQ(editor.showValuePopups, 1);
@@ -115,7 +118,7 @@ TEST_F(EditorTest, PreferencesAreLimitedWhenApplied)
 TEST_F(EditorTest, EveryOpenEditorTakesTheScaleWithItsContentScaled)
 {
     juce::Component child;
-    editor.addAndMakeVisible(child);
+    editor.getContent().addAndMakeVisible(child);
     child.setBounds(100, 40, 20, 10);
     editor.setVisible(true); // hit tests find visible components only
     Ri6Processor second;
@@ -136,6 +139,47 @@ TEST_F(EditorTest, EveryOpenEditorTakesTheScaleWithItsContentScaled)
     EXPECT_EQ(editor.getWidth(), 1122);
     EXPECT_EQ(editor.getHeight(), 590);
     EXPECT_EQ(editor.getComponentAt(235, 95), &child);
+
+    // A child added after the scale was set shows at it as well.
+    juce::Component late;
+    editor.getContent().addAndMakeVisible(late);
+    late.setBounds(10, 10, 5, 5);
+    EXPECT_EQ(editor.getLocalArea(&late, late.getLocalBounds()),
+              juce::Rectangle<int>(20, 20, 10, 10));
+}
+
+// A host may hold the editor larger than the scaled design size (some LV2
+// hosts keep their window's size when the scale goes down): the content
+// shows centred, hit where it shows, and the surround colour fills the rest.
+TEST_F(EditorTest, AnEditorHeldLargerCentresItsContentAndFillsAround)
+{
+    juce::Component child;
+    editor.getContent().addAndMakeVisible(child);
+    child.setBounds(0, 0, 561, 295);
+    editor.setVisible(true);
+    editor.surroundColour = juce::Colours::red;
+    const struct
+    {
+        int percent, width, height;
+        juce::Rectangle<int> content;
+    } cases[] = {
+        {100, 1122, 590, {280, 147, 561, 295}},
+        {125, 1122, 590, {210, 111, 701, 368}},
+        {200, 1122, 590, {0, 0, 1122, 590}},
+        {200, 561, 295, {0, 0, 1122, 590}}, // smaller: from the top-left corner
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.percent << " " << c.width);
+        editor.setInterfaceScalePct(c.percent);
+        editor.setSize(c.width, c.height);
+        EXPECT_EQ(editor.getContentArea(), c.content);
+        EXPECT_EQ(editor.getComponentAt(c.content.getPosition() + juce::Point<int>(2, 2)), &child);
+        const juce::Image shot = editor.createComponentSnapshot(editor.getLocalBounds());
+        const bool around = c.content.getX() > 0;
+        EXPECT_EQ(shot.getPixelAt(1, c.height / 2) == juce::Colours::red, around);
+        EXPECT_EQ(editor.getComponentAt(1, c.height / 2), around ? &editor : &child);
+    }
 }
 
 TEST_F(EditorTest, ControlsNameTheirParameters)

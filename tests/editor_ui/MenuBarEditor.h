@@ -23,7 +23,7 @@ public:
         presets->LoadUserPresets();
         bar = std::make_unique<KoPluginMenuBar>(*presets, *this, &font);
         bar->setBounds(0, 0, 561, 30);
-        addAndMakeVisible(*bar);
+        getContent().addAndMakeVisible(*bar);
     }
     // The toolbar goes before the preset manager it acts on.
     ~MenuBarEditor() override

@@ -189,6 +189,8 @@ TEST(Ri6Editor, PreferencesOutOfRangeAreLimited)
         Ri6Processor proc;
         proc.prefs->setValue("InterfaceScale", c.scale);
         proc.prefs->setValue("MeterUpdateMsec", c.meterMsec);
+        // An editor opening reads the file as the Preferences left it.
+        ASSERT_TRUE(proc.prefs->save());
         {
             Ri6Editor ed(proc);
             // The scale is every window's of the process: one of the choices.
@@ -197,6 +199,7 @@ TEST(Ri6Editor, PreferencesOutOfRangeAreLimited)
             EXPECT_EQ(ed.getWidth(), (int)(561 * c.wantScale));
             EXPECT_EQ(ed.getHeight(), (int)(295 * c.wantScale));
             proc.prefs->setValue("InterfaceScale", 5000);
+            ASSERT_TRUE(proc.prefs->save());
             ed.onPreferencesUpdated();
             EXPECT_FLOAT_EQ(KoEditor::getInterfaceScale(), 2.0f);
         }
@@ -205,6 +208,7 @@ TEST(Ri6Editor, PreferencesOutOfRangeAreLimited)
     Ri6Processor proc;
     proc.prefs->removeValue("InterfaceScale");
     proc.prefs->removeValue("MeterUpdateMsec");
+    ASSERT_TRUE(proc.prefs->save());
     Ri6Editor ed(proc);
     EXPECT_FLOAT_EQ(KoEditor::getInterfaceScale(), 1.0f);
     EXPECT_EQ(ed.getTimerInterval(), 50);

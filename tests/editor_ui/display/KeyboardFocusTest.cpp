@@ -38,7 +38,7 @@ protected:
         editor->setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
         panel = std::make_unique<KoBackgroundImageComponent>(editor.get());
         panel->setBounds(0, 0, 561, 295);
-        editor->addAndMakeVisible(*panel);
+        editor->getContent().addAndMakeVisible(*panel);
         panel->toBack();
         editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible(true);

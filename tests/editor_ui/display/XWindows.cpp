@@ -1,6 +1,7 @@
 #include "XWindows.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -44,6 +45,67 @@ juce::Rectangle<int> XWindowOnScreen(juce::Component& w)
         r = {x, y, a.width, a.height};
     XCloseDisplay(display);
     return r;
+}
+
+juce::Image XScreenImage(juce::Rectangle<int> area)
+{
+    const juce::Rectangle<int> r = area.getIntersection(XScreenArea());
+    Display* display = r.isEmpty() ? nullptr : XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {};
+    XImage* x = XGetImage(display, DefaultRootWindow(display), r.getX(), r.getY(),
+                          (unsigned)r.getWidth(), (unsigned)r.getHeight(), AllPlanes, ZPixmap);
+    juce::Image image;
+    if (x != nullptr)
+    {
+        image = juce::Image(juce::Image::RGB, r.getWidth(), r.getHeight(), false);
+        for (int y = 0; y < r.getHeight(); ++y)
+            for (int i = 0; i < r.getWidth(); ++i)
+            {
+                const unsigned long p = XGetPixel(x, i, y);
+                image.setPixelAt(i, y,
+                                 juce::Colour((juce::uint8)((p & x->red_mask) >> 16),
+                                              (juce::uint8)((p & x->green_mask) >> 8),
+                                              (juce::uint8)(p & x->blue_mask)));
+            }
+        XDestroyImage(x);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+juce::Image XWindowImage(juce::Component& w)
+{
+    // Read from the screen: a window inside it (a hosted plug-in's) may be of
+    // another depth, which the window's own image leaves undefined.
+    return XScreenImage(XWindowOnScreen(w));
+}
+
+XHostWindow::XHostWindow(int width, int height)
+{
+    Display* d = XOpenDisplay(nullptr);
+    display = d;
+    if (d == nullptr)
+        return;
+    window =
+        XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, (unsigned)width, (unsigned)height, 0,
+                            BlackPixel(d, DefaultScreen(d)), BlackPixel(d, DefaultScreen(d)));
+    XMapWindow(d, window);
+    XSync(d, False);
+}
+
+XHostWindow::~XHostWindow()
+{
+    if (display == nullptr)
+        return;
+    auto* d = (Display*)display;
+    XDestroyWindow(d, window);
+    XCloseDisplay(d);
+}
+
+void* XHostWindow::Handle() const
+{
+    return (void*)(juce::pointer_sized_uint)window;
 }
 
 juce::Rectangle<int> XScreenArea()

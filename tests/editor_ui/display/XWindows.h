@@ -10,6 +10,29 @@
 // on the screen and its size; empty when unknown.
 juce::Rectangle<int> XWindowOnScreen(juce::Component& w);
 
+// What the server shows on the screen in that area, whichever windows show
+// there; null when unknown.
+juce::Image XScreenImage(juce::Rectangle<int> area);
+
+// What the server shows on the screen where the window of a component on the
+// desktop is, the windows inside it (a hosted plug-in's) and any window on
+// top of it included; null when unknown.
+juce::Image XWindowImage(juce::Component& w);
+
+// A plain black window at the top left of the screen, as a host makes one to
+// hold a plug-in's view (the parent to give addToDesktop), kept at its size.
+class XHostWindow
+{
+public:
+    XHostWindow(int width, int height);
+    ~XHostWindow();
+    void* Handle() const;
+
+private:
+    void* display = nullptr;
+    unsigned long window = 0;
+};
+
 // The default screen's size.
 juce::Rectangle<int> XScreenArea();
 

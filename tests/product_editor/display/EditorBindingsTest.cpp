@@ -90,12 +90,15 @@ protected:
     {
         EditorBindings::SetUp();
         proc.prefs->setValue("InterfaceScale", GetParam());
+        // An editor opening reads the file as the Preferences left it.
+        ASSERT_TRUE(proc.prefs->save());
     }
     void TearDown() override
     {
         window.reset();
         // Later processors of the test home read the preferences file.
         proc.prefs->removeValue("InterfaceScale");
+        proc.prefs->save();
     }
 };
 } // namespace

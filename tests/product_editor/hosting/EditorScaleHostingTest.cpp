@@ -2,9 +2,11 @@
 // own VST3 and LV2 hosting as a Linux DAW shows it: the host's window takes
 // the size the plug-in asks for, which must be the scaled editor's whole
 // size, when the editor opens at a stored scale and when the scale changes
-// while it is open.
+// while it is open, up or down; and a host window held larger than that
+// shows no unpainted area.
 #include "MessagePump.h"
 #include "PluginHost.h"
+#include "XWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +44,43 @@ void StoreInterfaceScale(int percent)
     ASSERT_TRUE(prefs.saveIfNeeded()) << file.getFullPathName();
 }
 
+#ifdef BRIMLINE_ART_DIR
+// Copies the drawn images where the plug-in looks for them in the test home.
+void InstallArt()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    const juce::File gui = juce::File(data).getChildFile("Kovaro/Brimline 6/gui");
+    gui.createDirectory();
+    for (const auto& f : juce::File(BRIMLINE_ART_DIR)
+                             .getChildFile("gui")
+                             .findChildFiles(juce::File::findFiles, false, "*.png"))
+        f.copyFileTo(gui.getChildFile(f.getFileName()));
+}
+#endif
+
+// The first place where a 4 x 4 block of the picture is all black, which no
+// part of the panel's art is: nothing painted there.
+juce::Optional<juce::Point<int>> BlackBlock(const juce::Image& img)
+{
+    for (int y = 0; y + 4 <= img.getHeight(); y += 2)
+        for (int x = 0; x + 4 <= img.getWidth(); x += 2)
+        {
+            bool black = true;
+            for (int j = 0; j < 4 && black; ++j)
+                for (int i = 0; i < 4 && black; ++i)
+                    black = (img.getPixelAt(x + i, y + j).getARGB() & 0xffffff) == 0;
+            if (black)
+                return juce::Point<int>(x, y);
+        }
+    return {};
+}
+
 // One instance with its editor open in a window of the host, as a DAW holds
-// a plug-in's view.
+// a plug-in's view; with open false, the instance alone until Open.
 struct OpenView
 {
-    OpenView(PluginHost& host, const Format& f)
+    OpenView(PluginHost& host, const Format& f, bool open = true)
     {
         juce::String error;
         plugin = host.Load(juce::File(f.bundle), 48000.0, 256, error);
@@ -55,6 +89,11 @@ struct OpenView
             ADD_FAILURE() << error;
             return;
         }
+        if (open)
+            Open();
+    }
+    void Open()
+    {
         editor.reset(plugin->createEditorIfNeeded());
         if (editor == nullptr)
         {
@@ -96,8 +135,14 @@ protected:
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
+#ifdef BRIMLINE_ART_DIR
+        InstallArt();
+#endif
     }
-    void TearDown() override { StoreInterfaceScale(100); }
+    void TearDown() override
+    {
+        StoreInterfaceScale(100);
+    }
     PluginHost host;
 };
 } // namespace
@@ -108,6 +153,67 @@ TEST_P(EditorScaleHosting, TheHostWindowHoldsTheWholeEditorAtAStoredScale)
     OpenView view(host, GetParam());
     ASSERT_NE(view.editor, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return view.Is(1122, 590); })) << view.Size();
+}
+
+// Every instance holds the preferences it read when it was made; its editor
+// opens at the scale chosen since, here as the other format's plug-in in the
+// same host leaves the file.
+TEST_P(EditorScaleHosting, AnInstanceMadeBeforeAScaleChangeOpensAtTheNewScale)
+{
+    StoreInterfaceScale(100);
+    OpenView view(host, GetParam(), false);
+    ASSERT_NE(view.plugin, nullptr);
+    StoreInterfaceScale(200);
+    view.Open();
+    ASSERT_NE(view.editor, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return view.Is(1122, 590); })) << view.Size();
+}
+
+// The scale going down asks the host to shrink its window; an LV2 host that
+// holds it larger (and may keep that size in its session) sees the editor's
+// content centred and the panel's colour around it, never an unpainted area.
+// The held window is left in the build tree for a reviewer to look at
+// (editor-held-larger-LV2.png).
+TEST_P(EditorScaleHosting, AHostWindowShrinksWithTheScaleOrShowsNoUnpaintedArea)
+{
+    StoreInterfaceScale(200);
+    OpenView first(host, GetParam());
+    ASSERT_NE(first.editor, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return first.Is(1122, 590); })) << first.Size();
+
+    {
+        StoreInterfaceScale(100);
+        OpenView second(host, GetParam());
+        ASSERT_NE(second.editor, nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return first.Is(561, 295); })) << first.Size();
+    }
+
+    // A VST3 view tells its host that it cannot be resized, and the host
+    // keeps to the size the view asks for; an LV2 host may hold its own.
+    if (juce::String(GetParam().name) == "VST3")
+        return;
+#ifndef BRIMLINE_ART_DIR
+    GTEST_SKIP() << "needs the drawn art";
+#endif
+    first.editor->setSize(1122, 590);
+    // The plug-in's own window follows the host's through the X server.
+    juce::Image shot;
+    juce::Optional<juce::Point<int>> black;
+    PumpUntil(
+        [&]
+        {
+            shot = XWindowImage(*first.editor);
+            black = BlackBlock(shot);
+            return shot.getWidth() == 1122 && !black.hasValue();
+        });
+    ASSERT_EQ(shot.getBounds(), juce::Rectangle<int>(0, 0, 1122, 590));
+    EXPECT_FALSE(black.hasValue()) << "black at " << black->toString();
+    const juce::File out =
+        juce::File(BRIMLINE_TEST_OUTPUT_DIR)
+            .getChildFile(juce::String("editor-held-larger-") + GetParam().name + ".png");
+    out.deleteFile();
+    juce::FileOutputStream stream(out);
+    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, stream));
 }
 
 // Every open editor of the process follows a new scale: here a second
