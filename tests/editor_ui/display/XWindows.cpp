@@ -47,29 +47,48 @@ juce::Rectangle<int> XWindowOnScreen(juce::Component& w)
     return r;
 }
 
+namespace
+{
+// Area r of a drawable (a window, or the root for the screen) as an image.
+juce::Image DrawableImage(Display* display, Drawable drawable, juce::Rectangle<int> r)
+{
+    XImage* x = XGetImage(display, drawable, r.getX(), r.getY(), (unsigned)r.getWidth(),
+                          (unsigned)r.getHeight(), AllPlanes, ZPixmap);
+    if (x == nullptr)
+        return {};
+    juce::Image image(juce::Image::RGB, r.getWidth(), r.getHeight(), false);
+    for (int y = 0; y < r.getHeight(); ++y)
+        for (int i = 0; i < r.getWidth(); ++i)
+        {
+            const unsigned long p = XGetPixel(x, i, y);
+            image.setPixelAt(i, y,
+                             juce::Colour((juce::uint8)((p & x->red_mask) >> 16),
+                                          (juce::uint8)((p & x->green_mask) >> 8),
+                                          (juce::uint8)(p & x->blue_mask)));
+        }
+    XDestroyImage(x);
+    return image;
+}
+} // namespace
+
 juce::Image XScreenImage(juce::Rectangle<int> area)
 {
     const juce::Rectangle<int> r = area.getIntersection(XScreenArea());
     Display* display = r.isEmpty() ? nullptr : XOpenDisplay(nullptr);
     if (display == nullptr)
         return {};
-    XImage* x = XGetImage(display, DefaultRootWindow(display), r.getX(), r.getY(),
-                          (unsigned)r.getWidth(), (unsigned)r.getHeight(), AllPlanes, ZPixmap);
-    juce::Image image;
-    if (x != nullptr)
-    {
-        image = juce::Image(juce::Image::RGB, r.getWidth(), r.getHeight(), false);
-        for (int y = 0; y < r.getHeight(); ++y)
-            for (int i = 0; i < r.getWidth(); ++i)
-            {
-                const unsigned long p = XGetPixel(x, i, y);
-                image.setPixelAt(i, y,
-                                 juce::Colour((juce::uint8)((p & x->red_mask) >> 16),
-                                              (juce::uint8)((p & x->green_mask) >> 8),
-                                              (juce::uint8)(p & x->blue_mask)));
-            }
-        XDestroyImage(x);
-    }
+    juce::Image image = DrawableImage(display, DefaultRootWindow(display), r);
+    XCloseDisplay(display);
+    return image;
+}
+
+juce::Image XOwnImage(juce::Component& w)
+{
+    const ::Window window = NativeWindow(w);
+    Display* display = window != 0 ? XOpenDisplay(nullptr) : nullptr;
+    if (display == nullptr)
+        return {};
+    juce::Image image = DrawableImage(display, window, {w.getWidth(), w.getHeight()});
     XCloseDisplay(display);
     return image;
 }
@@ -167,4 +186,19 @@ bool XHasInputFocus(juce::Component& w)
     }
     XCloseDisplay(display);
     return inside;
+}
+
+juce::Optional<juce::Point<int>> BlackBlock(const juce::Image& img)
+{
+    for (int y = 0; y + 4 <= img.getHeight(); y += 2)
+        for (int x = 0; x + 4 <= img.getWidth(); x += 2)
+        {
+            bool black = true;
+            for (int j = 0; j < 4 && black; ++j)
+                for (int i = 0; i < 4 && black; ++i)
+                    black = (img.getPixelAt(x + i, y + j).getARGB() & 0xffffff) == 0;
+            if (black)
+                return juce::Point<int>(x, y);
+        }
+    return {};
 }

@@ -14,6 +14,10 @@ juce::Rectangle<int> XWindowOnScreen(juce::Component& w);
 // there; null when unknown.
 juce::Image XScreenImage(juce::Rectangle<int> area);
 
+// What the window of a component on the desktop holds by itself, read from
+// the window (windows on top of it left out); null when unknown.
+juce::Image XOwnImage(juce::Component& w);
+
 // What the server shows on the screen where the window of a component on the
 // desktop is, the windows inside it (a hosted plug-in's) and any window on
 // top of it included; null when unknown.
@@ -43,3 +47,7 @@ int XStackingPosition(juce::Component& w);
 
 // Whether the server's input focus (where typed keys go) is in the window.
 bool XHasInputFocus(juce::Component& w);
+
+// The first place where a 4 x 4 block of the picture is all black, which no
+// part of the panel's art is: nothing painted there.
+juce::Optional<juce::Point<int>> BlackBlock(const juce::Image& img);

@@ -16,23 +16,6 @@ using namespace pe;
 
 namespace
 {
-// The first place where a 4 x 4 block of the picture is all black, which no
-// part of the panel's art is: nothing painted there.
-juce::Optional<juce::Point<int>> BlackBlock(const juce::Image& img)
-{
-    for (int y = 0; y + 4 <= img.getHeight(); y += 2)
-        for (int x = 0; x + 4 <= img.getWidth(); x += 2)
-        {
-            bool black = true;
-            for (int j = 0; j < 4 && black; ++j)
-                for (int i = 0; i < 4 && black; ++i)
-                    black = (img.getPixelAt(x + i, y + j).getARGB() & 0xffffff) == 0;
-            if (black)
-                return juce::Point<int>(x, y);
-        }
-    return {};
-}
-
 // JUCE's LV2 wrapper around the editor: its own window inside the host's,
 // which takes the editor's size whenever the editor resizes itself (after
 // asking the host for that size) and gives the editor its size whenever it

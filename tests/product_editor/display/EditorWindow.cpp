@@ -1,9 +1,7 @@
 #include "EditorWindow.h"
 
+#include "XWindows.h"
 #include "fx/FxUIParam.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace pe
 {
@@ -122,29 +120,7 @@ juce::Image EditorWindow::Grab()
     Pump(30);
     editor->getPeer()->performAnyPendingRepaintsNow();
     Pump(50);
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return {};
-    const auto window = (::Window)(juce::pointer_sized_uint)editor->getPeer()->getNativeHandle();
-    const int w = editor->getWidth();
-    const int h = editor->getHeight();
-    XImage* x = XGetImage(display, window, 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
-    juce::Image image(juce::Image::RGB, w, h, false);
-    if (x != nullptr)
-    {
-        for (int y = 0; y < h; ++y)
-            for (int i = 0; i < w; ++i)
-            {
-                const unsigned long p = XGetPixel(x, i, y);
-                image.setPixelAt(i, y,
-                                 juce::Colour((juce::uint8)((p & x->red_mask) >> 16),
-                                              (juce::uint8)((p & x->green_mask) >> 8),
-                                              (juce::uint8)(p & x->blue_mask)));
-            }
-        XDestroyImage(x);
-    }
-    XCloseDisplay(display);
-    return image;
+    return XOwnImage(*editor);
 }
 
 juce::Point<int> ThumbCentre(const KoMeterSlider& fader)

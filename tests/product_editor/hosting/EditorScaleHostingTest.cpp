@@ -59,23 +59,6 @@ void InstallArt()
 }
 #endif
 
-// The first place where a 4 x 4 block of the picture is all black, which no
-// part of the panel's art is: nothing painted there.
-juce::Optional<juce::Point<int>> BlackBlock(const juce::Image& img)
-{
-    for (int y = 0; y + 4 <= img.getHeight(); y += 2)
-        for (int x = 0; x + 4 <= img.getWidth(); x += 2)
-        {
-            bool black = true;
-            for (int j = 0; j < 4 && black; ++j)
-                for (int i = 0; i < 4 && black; ++i)
-                    black = (img.getPixelAt(x + i, y + j).getARGB() & 0xffffff) == 0;
-            if (black)
-                return juce::Point<int>(x, y);
-        }
-    return {};
-}
-
 // One instance with its editor open in a window of the host, as a DAW holds
 // a plug-in's view; with open false, the instance alone until Open.
 struct OpenView
