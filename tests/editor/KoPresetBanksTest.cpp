@@ -778,6 +778,8 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
         {"plug in another case", a + Damaged("Brimline 6,", "brimline 6,") + b, 1, 4, one},
         {"plug missing", a + Damaged("plug = Brimline 6, ", "") + b, 1, 4, one},
         {"file cut in a header", a + b + "preset name = \"C\", plug = Brim", 1, 7, one},
+        {"file cut a few bytes into a header", a + b + "pres", 1, 7, one},
+        {"file cut before the last line end", a + b + Damaged("0 1\n", "0 1"), 1, 9, one},
         {"UTF-16 after the presets", a + b + Utf16(Entry("C", Values(kCd))), 1, 7,
          "could not be read from line 7 on"},
     };
