@@ -562,16 +562,16 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         // Show what the file holds now, the other writer's presets included.
         // The current preset stays the one the user chose, wherever the
         // merge put it: another preset with the same values is not it.
-        KoPresetMgr* g = GetMainGroup();
-        const int cur = g != nullptr && !g->shared ? CurrentUserIndex() : -1;
+        const Chosen chosen = TakeChosen();
+        const int cur = chosen.user;
         ClearUserLists();
         std::string error;
         ReadInto(text, userPresetPath, &error, nullptr);
-        if (cur >= 0 && (size_t)cur < plan.keepOurs.size() && plan.keepOurs[(size_t)cur])
-            g->curPreset =
-                g->GetNumFactory() +
-                (int32_t)std::count(plan.keepOurs.begin(), plan.keepOurs.begin() + cur, true);
         AdjustAfterLoad();
+        int stays = -1;
+        if (cur >= 0 && (size_t)cur < plan.keepOurs.size() && plan.keepOurs[(size_t)cur])
+            stays = (int)std::count(plan.keepOurs.begin(), plan.keepOurs.begin() + cur, true);
+        RestoreChosen(chosen, stays);
     }
     fileEntries = UserPresetEntries();
     KoPresetResult done;
@@ -836,7 +836,8 @@ bool KoPresetBanks::RefreshUserPresets()
     // The current preset by its entry (the n-th of equal ones), else by its
     // name: its index may belong to another preset in the file as it is now.
     KoPresetMgr* g = GetMainGroup();
-    const int cur = g != nullptr && !g->shared ? CurrentUserIndex() : -1;
+    const Chosen chosen = TakeChosen();
+    const int cur = chosen.user;
     std::string entry, name;
     int nth = 0;
     if (cur >= 0)
@@ -853,7 +854,10 @@ bool KoPresetBanks::RefreshUserPresets()
     }
     LoadUserPresets();
     if (cur < 0)
+    {
+        RestoreChosen(chosen, -1);
         return true;
+    }
     const std::vector<p_tag*>& list = g->GetUserList();
     const std::vector<std::string> entries = EntriesOf(list);
     int found = -1;
@@ -863,12 +867,8 @@ bool KoPresetBanks::RefreshUserPresets()
     for (int j = 0; j < (int)list.size() && found < 0; ++j)
         if (list[(size_t)j]->name != nullptr && name == list[(size_t)j]->name)
             found = j;
-    if (found < 0)
-        return false;
-    g->curPreset = g->GetNumFactory() + found;
-    g->needsNameUpdate = true;
-    g->UpdatePresetName();
-    return true;
+    RestoreChosen(chosen, found);
+    return found >= 0;
 }
 
 void KoPresetBanks::RebaseUserPresets(std::vector<p_tag*>* copy, std::vector<std::string>* base)
@@ -905,6 +905,50 @@ int KoPresetBanks::CurrentUserIndex() const
         return -1;
     const int j = g->curPreset - g->GetNumFactory();
     return j >= 0 && j < g->GetNumUser() ? j : -1;
+}
+
+KoPresetBanks::Chosen KoPresetBanks::TakeChosen() const
+{
+    Chosen c;
+    const KoPresetMgr* g = GetMainGroup();
+    if (g == nullptr || g->shared)
+        return c;
+    c.index = g->curPreset;
+    c.user = CurrentUserIndex();
+    c.modified = g->nameModified && !g->needsNameUpdate;
+    c.shown = g->name != nullptr ? g->name : "";
+    return c;
+}
+
+void KoPresetBanks::RestoreChosen(const Chosen& c, int userNow)
+{
+    KoPresetMgr* g = GetMainGroup();
+    if (g == nullptr || g->shared)
+        return;
+    if (c.user >= 0 && userNow < 0)
+    {
+        // The chosen preset is gone: the values are the user's, unsaved, and
+        // Save must find no user preset to write them into.
+        g->curPreset = 0;
+        g->nameModified = true;
+        g->needsNameUpdate = false;
+        const bool starred = c.shown.empty() || c.shown.back() == '*';
+        g->SetName(starred ? c.shown.c_str() : (c.shown + "*").c_str());
+        return;
+    }
+    const int at = c.user >= 0 ? g->GetNumFactory() + userNow : c.index;
+    g->curPreset = std::max(0, std::min(at, g->GetTotal() - 1));
+    if (c.modified)
+    {
+        // Values that matched no preset before the read are not taken for
+        // a preset another program saved meanwhile.
+        g->nameModified = true;
+        g->needsNameUpdate = false;
+        g->SetName(c.shown.c_str());
+        return;
+    }
+    g->needsNameUpdate = true;
+    g->UpdatePresetName();
 }
 
 KoPresetBanks::Snapshot::~Snapshot()

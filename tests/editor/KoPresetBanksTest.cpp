@@ -1391,3 +1391,65 @@ TEST_F(Banks, TheCurrentPresetStaysTheOneTheUserChose)
     EXPECT_NE(r.message.find("\"Mine\" is no longer"), std::string::npos) << r.message;
     EXPECT_EQ(PresetTestFolder::Read(path), before);
 }
+
+// The current preset deleted or renamed by another program: once this one
+// has read the file again (before a command, or merging it at a save), no
+// user preset is current, neither the one now at its index nor one with its
+// values, so Save writes into none of them and the menu ticks none.
+TEST_F(Banks, ACurrentPresetRemovedElsewhereLeavesNoUserPresetCurrent)
+{
+    const std::string import = folder.Path("import.txt");
+    PresetTestFolder::Write(import, Entry("Imported", Values(kDefault)));
+    const struct
+    {
+        const char* what;
+        void (*change)(std::vector<p_tag*>&);
+        bool bySave; // read again by the merge of an Import, else before a command
+    } cases[] = {
+        {"deleted, read before a command",
+         [](std::vector<p_tag*>& l)
+         {
+             PresetFree(l[0]);
+             l.erase(l.begin());
+         },
+         false},
+        {"renamed, read before a command",
+         [](std::vector<p_tag*>& l) { PresetSetName(l[0], "Renamed"); }, false},
+        {"deleted, merged at a save",
+         [](std::vector<p_tag*>& l)
+         {
+             PresetFree(l[0]);
+             l.erase(l.begin());
+         },
+         true},
+        {"renamed, merged at a save",
+         [](std::vector<p_tag*>& l) { PresetSetName(l[0], "Renamed"); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        PresetTestFolder::Write(path, Entry("Mine", Values(kCd)) + Entry("Twin", Values(kCd)) +
+                                          Entry("Next", Values(kDefault)));
+        main.ClearUserList();
+        banks.LoadUserPresets();
+        main.SelectPreset(main.GetNumFactory());
+        ASSERT_STREQ(main.name, "Mine");
+        Other other(path);
+        ASSERT_TRUE(Manage(other.banks, c.change).ok);
+
+        if (c.bySave)
+            ASSERT_TRUE(banks.ImportUserPresets(import).ok);
+        else
+            EXPECT_FALSE(banks.RefreshUserPresets());
+        main.UpdatePresetName(); // the toolbar's next tick
+        EXPECT_LT(main.curPreset, main.GetNumFactory());
+        EXPECT_TRUE(main.nameModified);
+        EXPECT_STREQ(main.name, "Mine*");
+        const std::string before = PresetTestFolder::Read(path);
+        banks.Change(2, -13);
+        main.UpdatePresetName();
+        banks.SaveCurrentPreset();
+        EXPECT_EQ(PresetTestFolder::Read(path), before);
+    }
+}
