@@ -421,9 +421,14 @@ int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
     }
     if (fd < 0)
         return EEXIST;
+    // A file kept private stays private in its backup: the same permissions
+    // (without set-id bits) before any byte is written.
     struct stat old;
     if (::stat(path.c_str(), &old) == 0)
+    {
         KeepOwner(fd, old);
+        ::fchmod(fd, old.st_mode & 0777);
+    }
     err = FillAndClose(fd, stem + date + ext, bytes);
     if (err != 0)
     {

@@ -67,8 +67,8 @@ int PresetFileMakeFolder(const std::string& path);
 // "<name> backup 2024-05-01 123005.txt" (a number added when that exists),
 // never replacing a file. The bytes go to a temporary file first, which is
 // then renamed, so that no file under a backup's name is ever partial. The
-// backup has the owner and group of the file at path where the process may
-// set them. *backupPath is the file written.
+// backup has the permissions of the file at path, and its owner and group
+// where the process may set them. *backupPath is the file written.
 int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
                           std::string* backupPath);
 
