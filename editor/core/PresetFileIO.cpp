@@ -192,6 +192,16 @@ void KeepOwner(int fd, const struct stat& old)
         (void)::fchown(fd, (uid_t)-1, old.st_gid);
 }
 
+// Gives a file this process has just made in folder the owner and group of
+// that folder, as far as the process may: a host run by root under sudo
+// with the user's HOME must not leave the user files it cannot replace.
+void TakeFolderOwner(int fd, const std::string& folder)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0)
+        KeepOwner(fd, st);
+}
+
 // Renames from to to unless to exists; 0 or errno (EEXIST when it does).
 // Where the file system cannot rename without replacing, a hard link does
 // the same; where it has no links either, the name is checked first.
@@ -337,6 +347,10 @@ int PresetFileWriteAtomic(const std::string& path, const std::string& bytes, Pre
         KeepOwner(fd, old);
         ::fchmod(fd, old.st_mode & 07777);
     }
+    else
+    {
+        TakeFolderOwner(fd, FolderOf(target));
+    }
 
     err = FillAndClose(fd, target, bytes);
     if (err == 0)
@@ -380,8 +394,19 @@ int PresetFileMakeFolder(const std::string& path)
     {
         pos = folder.find('/', pos + 1);
         const std::string part = folder.substr(0, pos);
-        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(part.c_str(), 0777) == 0)
+        {
+            const int fd = ::open(part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0)
+            {
+                TakeFolderOwner(fd, FolderOf(part));
+                ::close(fd);
+            }
+        }
+        else if (errno != EEXIST)
+        {
             return errno;
+        }
     }
     return 0;
 }
@@ -465,7 +490,11 @@ int PresetFileLock::Take(const std::string& path, int waitMs)
     lockPath = target + ".lock";
     // Opened without blocking and taken only when it is a plain file: a pipe
     // in its place would hang the save, a device worse.
-    fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd >= 0)
+        TakeFolderOwner(fd, FolderOf(lockPath));
+    else if (errno == EEXIST)
+        fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
         return errno;
     struct stat st;

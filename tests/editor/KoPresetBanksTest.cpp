@@ -1453,3 +1453,26 @@ TEST_F(Banks, ACurrentPresetRemovedElsewhereLeavesNoUserPresetCurrent)
         EXPECT_EQ(PresetTestFolder::Read(path), before);
     }
 }
+
+// A host run by root under sudo, with HOME still the user's, makes the
+// preset file and its folders on the first save: they are the user's (the
+// owner of the folder they are made in), or every later save by the user
+// is refused.
+TEST_F(Banks, AFirstSaveByRootLeavesItsFilesToTheFoldersOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    ASSERT_EQ(::chown(folder.dir.c_str(), 4321, 4322), 0);
+    const std::string made = folder.Path("Kovaro/Brimline 6/Brimline 6 Presets.txt");
+    banks.SetUserPresetPath(made);
+    banks.LoadUserPresets();
+    ASSERT_TRUE(banks.SaveAsNewPreset("First").ok);
+    for (const std::string& p :
+         {folder.Path("Kovaro"), folder.Path("Kovaro/Brimline 6"), made, made + ".lock"})
+    {
+        struct stat st;
+        ASSERT_EQ(::stat(p.c_str(), &st), 0) << p;
+        EXPECT_EQ(st.st_uid, 4321u) << p;
+        EXPECT_EQ(st.st_gid, 4322u) << p;
+    }
+}
