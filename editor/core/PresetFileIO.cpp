@@ -141,6 +141,23 @@ std::string TempName(const std::string& target)
            std::to_string(counter.fetch_add(1));
 }
 
+// Makes a new temporary file for target beside it, open for writing: its
+// name in *temp, its descriptor in *fd. 0 or errno. A leftover of an earlier
+// process that had our pid may hold a name: the next one is tried.
+int CreateTemp(const std::string& target, std::string* temp, int* fd)
+{
+    for (int tries = 0; tries < 100; ++tries)
+    {
+        *temp = TempName(target);
+        *fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (*fd >= 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
 // Digits only, into *v; false for anything else.
 bool ParseNumber(const std::string& s, long* v)
 {
@@ -329,18 +346,11 @@ int PresetFileWriteAtomic(const std::string& path, const std::string& bytes, Pre
         err = Fault(PresetFileStep::Create, target);
     if (err != 0)
         return err;
-    // A leftover of an earlier process that had our pid may hold the name.
     std::string temp;
     int fd = -1;
-    for (int tries = 0; tries < 100 && fd < 0; ++tries)
-    {
-        temp = TempName(target);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (fd < 0)
-        return EEXIST;
+    err = CreateTemp(target, &temp, &fd);
+    if (err != 0)
+        return err;
     struct stat old;
     if (::stat(target.c_str(), &old) == 0)
     {
@@ -437,15 +447,9 @@ int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
     // removes.
     std::string temp;
     int fd = -1;
-    for (int tries = 0; tries < 100 && fd < 0; ++tries)
-    {
-        temp = TempName(path);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (fd < 0)
-        return EEXIST;
+    err = CreateTemp(path, &temp, &fd);
+    if (err != 0)
+        return err;
     // A file kept private stays private in its backup: the same permissions
     // (without set-id bits) before any byte is written.
     struct stat old;
