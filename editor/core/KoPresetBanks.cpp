@@ -734,6 +734,9 @@ bool KoPresetBanks::CopyUserPresets(std::vector<p_tag*>* copy, std::vector<std::
     }
     if (base != nullptr)
         *base = EntriesOf(*copy);
+    const int cur = g->shared ? -1 : CurrentUserIndex();
+    managedChosen = cur >= 0 && (size_t)cur < copy->size() ? (*copy)[(size_t)cur] : nullptr;
+    managing = true;
     return true;
 }
 
@@ -748,6 +751,12 @@ KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list,
         list->clear();
         return Fail("no preset group to keep the presets in");
     }
+    // The record the window deleted is no longer in its list (and its
+    // address may belong to a later record).
+    const bool follow = managing;
+    managing = false;
+    if (std::find(list->begin(), list->end(), managedChosen) == list->end())
+        managedChosen = nullptr;
     Snapshot before;
     if (!TakeSnapshot(&before))
     {
@@ -758,6 +767,10 @@ KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list,
     }
     if (base != nullptr)
         KeepOthersChanges(list, *base);
+    const auto at = std::find(list->begin(), list->end(), managedChosen);
+    const int stands =
+        managedChosen != nullptr && at != list->end() ? (int)(at - list->begin()) : -1;
+    const Chosen chosen = TakeChosen();
     g->ClearUserList();
     for (p_tag* p : *list)
         g->AddUserPreset(p);
@@ -766,6 +779,13 @@ KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list,
     KoPresetResult result = SaveOrTakeBack(&before);
     if (!result.ok)
         return result;
+    if (follow)
+    {
+        // Where the window put the current preset, not whatever took its
+        // index.
+        RestoreChosen(chosen, stands);
+        return result;
+    }
     g->needsNameUpdate = true;
     g->UpdatePresetName();
     return result;
@@ -786,7 +806,11 @@ void KoPresetBanks::KeepOthersChanges(std::vector<p_tag*>* list,
         if (plan.keepOurs[i])
             merged.push_back((*list)[i]);
         else
+        {
+            if ((*list)[i] == managedChosen)
+                managedChosen = nullptr;
             PresetFree((*list)[i]);
+        }
     }
     for (size_t j : plan.addTheirs)
     {
@@ -877,6 +901,10 @@ void KoPresetBanks::RebaseUserPresets(std::vector<p_tag*>* copy, std::vector<std
     if (g == nullptr)
         return;
     RefreshUserPresets();
+    // Deleted in the window before this: the copies below may take its
+    // address.
+    if (std::find(copy->begin(), copy->end(), managedChosen) == copy->end())
+        managedChosen = nullptr;
     const std::vector<p_tag*>& current = g->GetUserList();
     std::vector<std::string> now = EntriesOf(current);
     if (now == *base)
@@ -893,7 +921,11 @@ void KoPresetBanks::RebaseUserPresets(std::vector<p_tag*>* copy, std::vector<std
             merged.push_back(c);
     for (size_t i = 0; i < copy->size(); ++i)
         if (!plan.keepOurs[i])
+        {
+            if ((*copy)[i] == managedChosen)
+                managedChosen = nullptr;
             PresetFree((*copy)[i]);
+        }
     *copy = std::move(merged);
     *base = std::move(now);
 }
@@ -927,11 +959,20 @@ void KoPresetBanks::RestoreChosen(const Chosen& c, int userNow)
         return;
     if (c.user >= 0 && userNow < 0)
     {
-        // The chosen preset is gone: the values are the user's, unsaved, and
-        // Save must find no user preset to write them into.
+        // The chosen preset is gone: no user preset is current, so Save finds
+        // none to write into. A factory preset with these values is still
+        // what they are (nobody removes those); else they are unsaved.
+        int n = 0;
+        g->needsNameUpdate = false;
+        if (g->FindMatchingPresetFrom(0, &n) && n < g->GetNumFactory())
+        {
+            g->curPreset = n;
+            g->nameModified = false;
+            g->SetName(g->GetPreset(n)->name);
+            return;
+        }
         g->curPreset = 0;
         g->nameModified = true;
-        g->needsNameUpdate = false;
         const bool starred = c.shown.empty() || c.shown.back() == '*';
         g->SetName(starred ? c.shown.c_str() : (c.shown + "*").c_str());
         return;

@@ -247,4 +247,10 @@ private:
     // A file that RefreshUserPresets found not whole and left unread, so
     // that it is looked at (and its damage logged) once.
     PresetFileId skippedId;
+    // The Preset Manager's working copy of the current user preset, from
+    // CopyUserPresets to ReplaceUserPresets, so that the current preset is
+    // followed by identity through moves and renames; null once it is
+    // deleted (or when no user preset was current). Compared, never read.
+    const p_tag* managedChosen = nullptr;
+    bool managing = false;
 };

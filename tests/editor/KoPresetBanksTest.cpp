@@ -1425,11 +1425,13 @@ TEST_F(Banks, ACurrentPresetRemovedElsewhereLeavesNoUserPresetCurrent)
         {"renamed, merged at a save",
          [](std::vector<p_tag*>& l) { PresetSetName(l[0], "Renamed"); }, true},
     };
+    auto values = Values(kCd);
+    values[2] = -11; // no factory preset's
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(path);
-        PresetTestFolder::Write(path, Entry("Mine", Values(kCd)) + Entry("Twin", Values(kCd)) +
+        PresetTestFolder::Write(path, Entry("Mine", values) + Entry("Twin", values) +
                                           Entry("Next", Values(kDefault)));
         main.ClearUserList();
         banks.LoadUserPresets();
@@ -1474,5 +1476,69 @@ TEST_F(Banks, AFirstSaveByRootLeavesItsFilesToTheFoldersOwner)
         ASSERT_EQ(::stat(p.c_str(), &st), 0) << p;
         EXPECT_EQ(st.st_uid, 4321u) << p;
         EXPECT_EQ(st.st_gid, 4322u) << p;
+    }
+}
+
+// The Preset Manager moves, renames or deletes the current preset while its
+// values are unsaved ("Mine*"): afterwards the current preset is the same
+// one wherever it now stands, or none when it was deleted, so Save writes
+// into it and never into the preset that took its place in the list.
+TEST_F(Banks, TheManagerKeepsTheCurrentPresetByIdentity)
+{
+    auto mine = Values(kDefault);
+    mine[2] = -11;
+    const struct
+    {
+        const char* what;
+        void (*change)(std::vector<p_tag*>&);
+        std::vector<std::string> after; // the file after Save, "" for none
+        const char* saved;              // the preset Save writes into
+    } cases[] = {
+        {"moved down",
+         [](std::vector<p_tag*>& l) { std::swap(l[0], l[1]); },
+         {"Other", "Mine"},
+         "Mine"},
+        {"renamed",
+         [](std::vector<p_tag*>& l) { PresetSetName(l[0], "Renamed"); },
+         {"Renamed", "Other"},
+         "Renamed"},
+        {"deleted",
+         [](std::vector<p_tag*>& l)
+         {
+             PresetFree(l[0]);
+             l.erase(l.begin());
+         },
+         {"Other"},
+         nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        PresetTestFolder::Write(path, Entry("Mine", mine) + Entry("Other", Values(kDefault)));
+        main.ClearUserList();
+        banks.LoadUserPresets();
+        main.SelectPreset(main.GetNumFactory());
+        banks.Change(2, -13);
+        main.UpdatePresetName();
+        ASSERT_STREQ(main.name, "Mine*");
+
+        ASSERT_TRUE(Manage(banks, c.change).ok);
+        main.UpdatePresetName();
+        EXPECT_TRUE(main.nameModified);
+        if (c.saved == nullptr)
+        {
+            EXPECT_LT(main.curPreset, main.GetNumFactory());
+        }
+        banks.SaveCurrentPreset();
+        EXPECT_EQ(NamesInFile(path), c.after);
+        for (const p_tag* p : main.GetUserList())
+        {
+            const bool into = c.saved != nullptr && std::strcmp(p->name, c.saved) == 0;
+            EXPECT_EQ(p->values[2], into                                 ? -13.0f
+                                    : std::strcmp(p->name, "Other") == 0 ? -6.0f
+                                                                         : -11.0f)
+                << p->name;
+        }
     }
 }
