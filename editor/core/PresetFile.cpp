@@ -140,11 +140,17 @@ bool StartsWithNumber(const std::string& text)
 // How many "name =" keys a line holds, wherever they stand: the headers of
 // entries that a damage swallowed ("16 3 0 1preset name = ..." when a line
 // break was lost), so that the presets lost are counted, not the damages.
+// Text between double quotes is a name, which may hold "name =" itself.
 int NameKeys(const std::string& line)
 {
     int n = 0;
-    for (size_t i = line.find("name"); i != std::string::npos; i = line.find("name", i + 4))
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i)
     {
+        if (line[i] == '"')
+            quoted = !quoted;
+        if (quoted || line.compare(i, 4, "name") != 0)
+            continue;
         size_t j = i + 4;
         while (j < line.size() && (line[j] == ' ' || line[j] == '\t'))
             ++j;

@@ -230,6 +230,8 @@ TEST(PresetFile, MalformedEntriesGiveTheirMessageAndLineAndCostOnlyThemselves)
         {"glued text", Header("Glued", 3) + "1\n2x 3\n", "not a number '2x', line 6", true},
         {"a value missing", Header("Short", 3) + "1 2\n", "\"Short\" has 2 of 3 values, line 4",
          true},
+        {"a value missing from a name holding 'name ='", Header("My name = Loud", 3) + "1 2\n",
+         "\"My name = Loud\" has 2 of 3 values, line 4", true},
         {"a value too many", Header("Long", 2) + "1 2 3\n", "more than the 2 values", true},
         {"a value line twice", Header("Twice", 2) + "1 2\n1 2\n", "more than the 2 values", true},
         {"values after a count of 0", Header("None", 0) + "1\n", "more than the 0 values", true},
