@@ -1296,6 +1296,18 @@ TEST_F(Banks, ExportRefusesTheUserPresetFileHoweverItIsNamed)
         EXPECT_EQ(PresetTestFolder::Read(target), written);
     }
 
+    // Reached through a link from another folder (a sandboxed host's own
+    // config folder), the file keeps its backups beside the link.
+    std::filesystem::create_directories(dir / "host");
+    const std::string viaLink = (dir / "host" / "Brimline 6 Presets.txt").string();
+    std::filesystem::create_symlink(path, viaLink);
+    banks.SetUserPresetPath(viaLink);
+    const std::string hostBackup =
+        (dir / "host" / "Brimline 6 Presets backup 2026-01-02 030405.txt").string();
+    PresetTestFolder::Write(hostBackup, text);
+    EXPECT_FALSE(banks.ExportUserPresets(hostBackup).ok);
+    EXPECT_EQ(PresetTestFolder::Read(hostBackup), text);
+
     // A user preset file not made yet is refused all the same.
     banks.SetUserPresetPath(folder.Path("sub/New Presets.txt"));
     EXPECT_FALSE(
