@@ -562,16 +562,16 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         // Show what the file holds now, the other writer's presets included.
         // The current preset stays the one the user chose, wherever the
         // merge put it: another preset with the same values is not it.
-        KoPresetMgr* g = GetMainGroup();
-        const int cur = g != nullptr && !g->shared ? CurrentUserIndex() : -1;
+        const Chosen chosen = TakeChosen();
+        const int cur = chosen.user;
         ClearUserLists();
         std::string error;
         ReadInto(text, userPresetPath, &error, nullptr);
-        if (cur >= 0 && (size_t)cur < plan.keepOurs.size() && plan.keepOurs[(size_t)cur])
-            g->curPreset =
-                g->GetNumFactory() +
-                (int32_t)std::count(plan.keepOurs.begin(), plan.keepOurs.begin() + cur, true);
         AdjustAfterLoad();
+        int stays = -1;
+        if (cur >= 0 && (size_t)cur < plan.keepOurs.size() && plan.keepOurs[(size_t)cur])
+            stays = (int)std::count(plan.keepOurs.begin(), plan.keepOurs.begin() + cur, true);
+        RestoreChosen(chosen, stays);
     }
     fileEntries = UserPresetEntries();
     KoPresetResult done;
@@ -734,6 +734,9 @@ bool KoPresetBanks::CopyUserPresets(std::vector<p_tag*>* copy, std::vector<std::
     }
     if (base != nullptr)
         *base = EntriesOf(*copy);
+    const int cur = g->shared ? -1 : CurrentUserIndex();
+    managedChosen = cur >= 0 && (size_t)cur < copy->size() ? (*copy)[(size_t)cur] : nullptr;
+    managing = true;
     return true;
 }
 
@@ -748,6 +751,12 @@ KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list,
         list->clear();
         return Fail("no preset group to keep the presets in");
     }
+    // The record the window deleted is no longer in its list (and its
+    // address may belong to a later record).
+    const bool follow = managing;
+    managing = false;
+    if (std::find(list->begin(), list->end(), managedChosen) == list->end())
+        managedChosen = nullptr;
     Snapshot before;
     if (!TakeSnapshot(&before))
     {
@@ -758,6 +767,10 @@ KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list,
     }
     if (base != nullptr)
         KeepOthersChanges(list, *base);
+    const auto at = std::find(list->begin(), list->end(), managedChosen);
+    const int stands =
+        managedChosen != nullptr && at != list->end() ? (int)(at - list->begin()) : -1;
+    const Chosen chosen = TakeChosen();
     g->ClearUserList();
     for (p_tag* p : *list)
         g->AddUserPreset(p);
@@ -766,6 +779,13 @@ KoPresetResult KoPresetBanks::ReplaceUserPresets(std::vector<p_tag*>* list,
     KoPresetResult result = SaveOrTakeBack(&before);
     if (!result.ok)
         return result;
+    if (follow)
+    {
+        // Where the window put the current preset, not whatever took its
+        // index.
+        RestoreChosen(chosen, stands);
+        return result;
+    }
     g->needsNameUpdate = true;
     g->UpdatePresetName();
     return result;
@@ -786,7 +806,11 @@ void KoPresetBanks::KeepOthersChanges(std::vector<p_tag*>* list,
         if (plan.keepOurs[i])
             merged.push_back((*list)[i]);
         else
+        {
+            if ((*list)[i] == managedChosen)
+                managedChosen = nullptr;
             PresetFree((*list)[i]);
+        }
     }
     for (size_t j : plan.addTheirs)
     {
@@ -836,7 +860,8 @@ bool KoPresetBanks::RefreshUserPresets()
     // The current preset by its entry (the n-th of equal ones), else by its
     // name: its index may belong to another preset in the file as it is now.
     KoPresetMgr* g = GetMainGroup();
-    const int cur = g != nullptr && !g->shared ? CurrentUserIndex() : -1;
+    const Chosen chosen = TakeChosen();
+    const int cur = chosen.user;
     std::string entry, name;
     int nth = 0;
     if (cur >= 0)
@@ -853,7 +878,10 @@ bool KoPresetBanks::RefreshUserPresets()
     }
     LoadUserPresets();
     if (cur < 0)
+    {
+        RestoreChosen(chosen, -1);
         return true;
+    }
     const std::vector<p_tag*>& list = g->GetUserList();
     const std::vector<std::string> entries = EntriesOf(list);
     int found = -1;
@@ -863,12 +891,8 @@ bool KoPresetBanks::RefreshUserPresets()
     for (int j = 0; j < (int)list.size() && found < 0; ++j)
         if (list[(size_t)j]->name != nullptr && name == list[(size_t)j]->name)
             found = j;
-    if (found < 0)
-        return false;
-    g->curPreset = g->GetNumFactory() + found;
-    g->needsNameUpdate = true;
-    g->UpdatePresetName();
-    return true;
+    RestoreChosen(chosen, found);
+    return found >= 0;
 }
 
 void KoPresetBanks::RebaseUserPresets(std::vector<p_tag*>* copy, std::vector<std::string>* base)
@@ -877,6 +901,10 @@ void KoPresetBanks::RebaseUserPresets(std::vector<p_tag*>* copy, std::vector<std
     if (g == nullptr)
         return;
     RefreshUserPresets();
+    // Deleted in the window before this: the copies below may take its
+    // address.
+    if (std::find(copy->begin(), copy->end(), managedChosen) == copy->end())
+        managedChosen = nullptr;
     const std::vector<p_tag*>& current = g->GetUserList();
     std::vector<std::string> now = EntriesOf(current);
     if (now == *base)
@@ -893,7 +921,11 @@ void KoPresetBanks::RebaseUserPresets(std::vector<p_tag*>* copy, std::vector<std
             merged.push_back(c);
     for (size_t i = 0; i < copy->size(); ++i)
         if (!plan.keepOurs[i])
+        {
+            if ((*copy)[i] == managedChosen)
+                managedChosen = nullptr;
             PresetFree((*copy)[i]);
+        }
     *copy = std::move(merged);
     *base = std::move(now);
 }
@@ -905,6 +937,59 @@ int KoPresetBanks::CurrentUserIndex() const
         return -1;
     const int j = g->curPreset - g->GetNumFactory();
     return j >= 0 && j < g->GetNumUser() ? j : -1;
+}
+
+KoPresetBanks::Chosen KoPresetBanks::TakeChosen() const
+{
+    Chosen c;
+    const KoPresetMgr* g = GetMainGroup();
+    if (g == nullptr || g->shared)
+        return c;
+    c.index = g->curPreset;
+    c.user = CurrentUserIndex();
+    c.modified = g->nameModified && !g->needsNameUpdate;
+    c.shown = g->name != nullptr ? g->name : "";
+    return c;
+}
+
+void KoPresetBanks::RestoreChosen(const Chosen& c, int userNow)
+{
+    KoPresetMgr* g = GetMainGroup();
+    if (g == nullptr || g->shared)
+        return;
+    if (c.user >= 0 && userNow < 0)
+    {
+        // The chosen preset is gone: no user preset is current, so Save finds
+        // none to write into. A factory preset with these values is still
+        // what they are (nobody removes those); else they are unsaved.
+        int n = 0;
+        g->needsNameUpdate = false;
+        if (g->FindMatchingPresetFrom(0, &n) && n < g->GetNumFactory())
+        {
+            g->curPreset = n;
+            g->nameModified = false;
+            g->SetName(g->GetPreset(n)->name);
+            return;
+        }
+        g->curPreset = 0;
+        g->nameModified = true;
+        const bool starred = c.shown.empty() || c.shown.back() == '*';
+        g->SetName(starred ? c.shown.c_str() : (c.shown + "*").c_str());
+        return;
+    }
+    const int at = c.user >= 0 ? g->GetNumFactory() + userNow : c.index;
+    g->curPreset = std::max(0, std::min(at, g->GetTotal() - 1));
+    if (c.modified)
+    {
+        // Values that matched no preset before the read are not taken for
+        // a preset another program saved meanwhile.
+        g->nameModified = true;
+        g->needsNameUpdate = false;
+        g->SetName(c.shown.c_str());
+        return;
+    }
+    g->needsNameUpdate = true;
+    g->UpdatePresetName();
 }
 
 KoPresetBanks::Snapshot::~Snapshot()

@@ -103,7 +103,8 @@ public:
     // preset stays the one the user chose, found in the file by its entry,
     // else by its name. A file that cannot be read whole (damaged, cut short)
     // does not replace what this object holds: the next save merges it.
-    // False when the current user preset is no longer in the file.
+    // False when the current user preset is no longer in the file; no user
+    // preset is current then, and the name shows the values as unsaved.
     bool RefreshUserPresets();
 
     //==========================================================================
@@ -202,6 +203,20 @@ private:
     // The main group's current preset as an index into its user list; -1 for
     // a factory preset or without a main group.
     int CurrentUserIndex() const;
+    // What the main group shows as current, taken before the user lists are
+    // read again, and put back afterwards by identity: userNow is where the
+    // chosen user preset stands in the new lists, -1 when it is gone, and
+    // then no user preset is current (neither the one now at its index nor
+    // one with its values). A state that matched no preset stays so.
+    struct Chosen
+    {
+        int index = 0;
+        int user = -1;
+        bool modified = false;
+        std::string shown;
+    };
+    Chosen TakeChosen() const;
+    void RestoreChosen(const Chosen& c, int userNow);
     // Appends a file's presets; false when it could not be opened at all.
     bool AppendFromFile(const std::string& path, KoPresetResult* result);
     KoPresetResult Fail(const std::string& message) const;
@@ -232,4 +247,10 @@ private:
     // A file that RefreshUserPresets found not whole and left unread, so
     // that it is looked at (and its damage logged) once.
     PresetFileId skippedId;
+    // The Preset Manager's working copy of the current user preset, from
+    // CopyUserPresets to ReplaceUserPresets, so that the current preset is
+    // followed by identity through moves and renames; null once it is
+    // deleted (or when no user preset was current). Compared, never read.
+    const p_tag* managedChosen = nullptr;
+    bool managing = false;
 };

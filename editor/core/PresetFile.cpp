@@ -140,11 +140,17 @@ bool StartsWithNumber(const std::string& text)
 // How many "name =" keys a line holds, wherever they stand: the headers of
 // entries that a damage swallowed ("16 3 0 1preset name = ..." when a line
 // break was lost), so that the presets lost are counted, not the damages.
+// Text between double quotes is a name, which may hold "name =" itself.
 int NameKeys(const std::string& line)
 {
     int n = 0;
-    for (size_t i = line.find("name"); i != std::string::npos; i = line.find("name", i + 4))
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i)
     {
+        if (line[i] == '"')
+            quoted = !quoted;
+        if (quoted || line.compare(i, 4, "name") != 0)
+            continue;
         size_t j = i + 4;
         while (j < line.size() && (line[j] == ' ' || line[j] == '\t'))
             ++j;
@@ -278,6 +284,16 @@ private:
     // a note costs no preset, a header with a mistyped "preset" costs one.
     bool Stray(const std::string& first)
     {
+        // The start of a header that ends the file ("pre"): what was left of
+        // an entry whose writer was cut off.
+        const char* rest = line.c_str() + line.find(first) + first.size();
+        if (!ended && first.size() < 6 &&
+            std::strncmp(first.c_str(), "preset", first.size()) == 0 &&
+            std::strspn(rest, " \t") == std::strlen(rest))
+        {
+            Fail(lineNo, "the file ends inside a header, line %d", lineNo);
+            return false;
+        }
         Fail(lineNo, "unknown command '%.127s', line %d", first.c_str(), lineNo);
         const size_t error = r->errors.size() - 1;
         int names = NameKeys(line);
@@ -406,7 +422,8 @@ private:
     {
         const int headerLine = lineNo;
         int32_t have = 0;
-        bool first = true; // no line of the entry read yet
+        bool first = true;       // no line of the entry read yet
+        bool valuesEnded = true; // the last value line had its line end
         for (;;)
         {
             if (!NextLine())
@@ -414,6 +431,16 @@ private:
                 if (have < rec->numParam)
                 {
                     Fail(lineNo, "unexpected EOF, line %d", lineNo);
+                    PresetFree(rec);
+                    r->errors.back().lost = std::max(1, names);
+                    return false;
+                }
+                // The writer ends every value line: without its line end the
+                // last value may have lost digits ("10" cut to "1").
+                if (!valuesEnded)
+                {
+                    Fail(lineNo, "the file ends inside the values of preset \"%.64s\", line %d",
+                         rec->name, lineNo);
                     PresetFree(rec);
                     r->errors.back().lost = std::max(1, names);
                     return false;
@@ -458,6 +485,7 @@ private:
                 PresetFree(rec);
                 return Damaged(names);
             }
+            valuesEnded = ended;
         }
     }
 

@@ -141,6 +141,23 @@ std::string TempName(const std::string& target)
            std::to_string(counter.fetch_add(1));
 }
 
+// Makes a new temporary file for target beside it, open for writing: its
+// name in *temp, its descriptor in *fd. 0 or errno. A leftover of an earlier
+// process that had our pid may hold a name: the next one is tried.
+int CreateTemp(const std::string& target, std::string* temp, int* fd)
+{
+    for (int tries = 0; tries < 100; ++tries)
+    {
+        *temp = TempName(target);
+        *fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (*fd >= 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
 // Digits only, into *v; false for anything else.
 bool ParseNumber(const std::string& s, long* v)
 {
@@ -190,6 +207,16 @@ void KeepOwner(int fd, const struct stat& old)
 {
     if (::fchown(fd, old.st_uid, old.st_gid) != 0)
         (void)::fchown(fd, (uid_t)-1, old.st_gid);
+}
+
+// Gives a file this process has just made in folder the owner and group of
+// that folder, as far as the process may: a host run by root under sudo
+// with the user's HOME must not leave the user files it cannot replace.
+void TakeFolderOwner(int fd, const std::string& folder)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0)
+        KeepOwner(fd, st);
 }
 
 // Renames from to to unless to exists; 0 or errno (EEXIST when it does).
@@ -319,23 +346,20 @@ int PresetFileWriteAtomic(const std::string& path, const std::string& bytes, Pre
         err = Fault(PresetFileStep::Create, target);
     if (err != 0)
         return err;
-    // A leftover of an earlier process that had our pid may hold the name.
     std::string temp;
     int fd = -1;
-    for (int tries = 0; tries < 100 && fd < 0; ++tries)
-    {
-        temp = TempName(target);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (fd < 0)
-        return EEXIST;
+    err = CreateTemp(target, &temp, &fd);
+    if (err != 0)
+        return err;
     struct stat old;
     if (::stat(target.c_str(), &old) == 0)
     {
         KeepOwner(fd, old);
         ::fchmod(fd, old.st_mode & 07777);
+    }
+    else
+    {
+        TakeFolderOwner(fd, FolderOf(target));
     }
 
     err = FillAndClose(fd, target, bytes);
@@ -380,8 +404,19 @@ int PresetFileMakeFolder(const std::string& path)
     {
         pos = folder.find('/', pos + 1);
         const std::string part = folder.substr(0, pos);
-        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(part.c_str(), 0777) == 0)
+        {
+            const int fd = ::open(part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0)
+            {
+                TakeFolderOwner(fd, FolderOf(part));
+                ::close(fd);
+            }
+        }
+        else if (errno != EEXIST)
+        {
             return errno;
+        }
     }
     return 0;
 }
@@ -412,18 +447,17 @@ int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
     // removes.
     std::string temp;
     int fd = -1;
-    for (int tries = 0; tries < 100 && fd < 0; ++tries)
-    {
-        temp = TempName(path);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return errno;
-    }
-    if (fd < 0)
-        return EEXIST;
+    err = CreateTemp(path, &temp, &fd);
+    if (err != 0)
+        return err;
+    // A file kept private stays private in its backup: the same permissions
+    // (without set-id bits) before any byte is written.
     struct stat old;
     if (::stat(path.c_str(), &old) == 0)
+    {
         KeepOwner(fd, old);
+        ::fchmod(fd, old.st_mode & 0777);
+    }
     err = FillAndClose(fd, stem + date + ext, bytes);
     if (err != 0)
     {
@@ -460,7 +494,11 @@ int PresetFileLock::Take(const std::string& path, int waitMs)
     lockPath = target + ".lock";
     // Opened without blocking and taken only when it is a plain file: a pipe
     // in its place would hang the save, a device worse.
-    fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd >= 0)
+        TakeFolderOwner(fd, FolderOf(lockPath));
+    else if (errno == EEXIST)
+        fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
         return errno;
     struct stat st;

@@ -41,11 +41,12 @@ int PresetFileReadAll(const std::string& path, std::string* bytes, PresetFileId*
 // also when its target is missing: the target is made where its folder
 // exists, else ENOENT. The new file keeps the old one's permissions, and its
 // owner and group where the process may set them (a host run by root must
-// not take the file from its user); a file the process may not write, or
-// that has no write permission for anyone, is not replaced (EACCES), whoever
-// runs the process. On failure the old file is
-// untouched and the temporary file removed. *id, when given, is the new file.
-// The temporary file's name says which process on which machine wrote it:
+// not take the file from its user); a file made where there was none takes
+// the owner and group of its folder the same way. A file the process may
+// not write, or that has no write permission for anyone, is not replaced
+// (EACCES), whoever runs the process. On failure the old file is untouched
+// and the temporary file removed. *id, when given, is the new file. The
+// temporary file's name says which process on which machine wrote it:
 // "<name>.tmp-<host>-<pid>-<n>".
 int PresetFileWriteAtomic(const std::string& path, const std::string& bytes,
                           PresetFileId* id = nullptr);
@@ -59,16 +60,17 @@ int PresetFileMayReplace(const std::string& path);
 // number removed.
 int PresetFileRemoveStaleTemps(const std::string& path);
 
-// Makes the folder that is to hold path, and any missing folder above it.
-// 0 or errno.
+// Makes the folder that is to hold path, and any missing folder above it,
+// each with the owner and group of the folder it is made in where the
+// process may set them. 0 or errno.
 int PresetFileMakeFolder(const std::string& path);
 
 // Keeps bytes beside path as a dated backup,
 // "<name> backup 2024-05-01 123005.txt" (a number added when that exists),
 // never replacing a file. The bytes go to a temporary file first, which is
 // then renamed, so that no file under a backup's name is ever partial. The
-// backup has the owner and group of the file at path where the process may
-// set them. *backupPath is the file written.
+// backup has the permissions of the file at path, and its owner and group
+// where the process may set them. *backupPath is the file written.
 int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
                           std::string* backupPath);
 
@@ -78,7 +80,8 @@ int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
 // once take turns and each merges what the other wrote. It lies on
 // "<file>.lock" beside the file that the rename replaces (the target of a
 // symbolic link, so that programs reaching one file through different links
-// share one lock), never on the file itself; the lock file stays.
+// share one lock), never on the file itself; the lock file stays, made with
+// the owner and group of its folder where the process may set them.
 class PresetFileLock
 {
 public:

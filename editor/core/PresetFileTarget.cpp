@@ -39,6 +39,17 @@ bool SameFile(const fs::path& a, const fs::path& b)
     return a == b;
 }
 
+// The path with its folder resolved but its last part as given: where a
+// file beside a link to it lies.
+fs::path FolderResolved(const fs::path& p)
+{
+    std::error_code ec;
+    fs::path at = fs::absolute(p, ec);
+    if (ec)
+        at = p;
+    return at.has_parent_path() ? Resolved(at.parent_path()) / at.filename() : at;
+}
+
 bool StartsWith(const std::string& s, const std::string& prefix)
 {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
@@ -60,11 +71,17 @@ bool PresetFileIsUserFileOrKin(const std::string& userFile, const std::string& t
     const fs::path lock = Resolved(userFile + ".lock");
     if (SameFile(to, user) || SameFile(to, lock))
         return true;
-    if (!SameFile(to.parent_path(), user.parent_path()))
-        return false;
     const std::string name = to.filename().string();
-    const std::string stem = user.stem().string();
-    const std::string ext = user.extension().string();
-    return name == user.filename().string() || name == lock.filename().string() ||
-           (StartsWith(name, stem + " backup ") && EndsWith(name, ext));
+    const auto isBackup = [&](const fs::path& of)
+    {
+        return SameFile(to.parent_path(), of.parent_path()) &&
+               StartsWith(name, of.stem().string() + " backup ") &&
+               EndsWith(name, of.extension().string());
+    };
+    // Backups lie beside the path the save was given, which may be a link
+    // to the file from another folder.
+    if (isBackup(user) || isBackup(FolderResolved(userFile)))
+        return true;
+    return SameFile(to.parent_path(), user.parent_path()) &&
+           (name == user.filename().string() || name == lock.filename().string());
 }

@@ -4,7 +4,8 @@
 
 // Whether writing target would write one of the files that belong to the
 // user preset file at userFile: the file itself, its lock file
-// "<file>.lock" or one of its backups "<name> backup <date>.txt". Files
+// "<file>.lock" or one of its backups "<name> backup <date>.txt" (beside
+// the file, or beside the path userFile when that is a link to it). Files
 // are compared as the system finds them, not as spelled: a link to one of
 // them, another spelling of its folder or a second hard link counts as the
 // file, whether it exists yet or not.

@@ -778,6 +778,8 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
         {"plug in another case", a + Damaged("Brimline 6,", "brimline 6,") + b, 1, 4, one},
         {"plug missing", a + Damaged("plug = Brimline 6, ", "") + b, 1, 4, one},
         {"file cut in a header", a + b + "preset name = \"C\", plug = Brim", 1, 7, one},
+        {"file cut a few bytes into a header", a + b + "pres", 1, 7, one},
+        {"file cut before the last line end", a + b + Damaged("0 1\n", "0 1"), 1, 9, one},
         {"UTF-16 after the presets", a + b + Utf16(Entry("C", Values(kCd))), 1, 7,
          "could not be read from line 7 on"},
     };
@@ -1294,6 +1296,18 @@ TEST_F(Banks, ExportRefusesTheUserPresetFileHoweverItIsNamed)
         EXPECT_EQ(PresetTestFolder::Read(target), written);
     }
 
+    // Reached through a link from another folder (a sandboxed host's own
+    // config folder), the file keeps its backups beside the link.
+    std::filesystem::create_directories(dir / "host");
+    const std::string viaLink = (dir / "host" / "Brimline 6 Presets.txt").string();
+    std::filesystem::create_symlink(path, viaLink);
+    banks.SetUserPresetPath(viaLink);
+    const std::string hostBackup =
+        (dir / "host" / "Brimline 6 Presets backup 2026-01-02 030405.txt").string();
+    PresetTestFolder::Write(hostBackup, text);
+    EXPECT_FALSE(banks.ExportUserPresets(hostBackup).ok);
+    EXPECT_EQ(PresetTestFolder::Read(hostBackup), text);
+
     // A user preset file not made yet is refused all the same.
     banks.SetUserPresetPath(folder.Path("sub/New Presets.txt"));
     EXPECT_FALSE(
@@ -1388,4 +1402,155 @@ TEST_F(Banks, TheCurrentPresetStaysTheOneTheUserChose)
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find("\"Mine\" is no longer"), std::string::npos) << r.message;
     EXPECT_EQ(PresetTestFolder::Read(path), before);
+}
+
+// The current preset deleted or renamed by another program: once this one
+// has read the file again (before a command, or merging it at a save), no
+// user preset is current, neither the one now at its index nor one with its
+// values, so Save writes into none of them and the menu ticks none.
+TEST_F(Banks, ACurrentPresetRemovedElsewhereLeavesNoUserPresetCurrent)
+{
+    const std::string import = folder.Path("import.txt");
+    PresetTestFolder::Write(import, Entry("Imported", Values(kDefault)));
+    const struct
+    {
+        const char* what;
+        void (*change)(std::vector<p_tag*>&);
+        bool bySave; // read again by the merge of an Import, else before a command
+    } cases[] = {
+        {"deleted, read before a command",
+         [](std::vector<p_tag*>& l)
+         {
+             PresetFree(l[0]);
+             l.erase(l.begin());
+         },
+         false},
+        {"renamed, read before a command",
+         [](std::vector<p_tag*>& l) { PresetSetName(l[0], "Renamed"); }, false},
+        {"deleted, merged at a save",
+         [](std::vector<p_tag*>& l)
+         {
+             PresetFree(l[0]);
+             l.erase(l.begin());
+         },
+         true},
+        {"renamed, merged at a save",
+         [](std::vector<p_tag*>& l) { PresetSetName(l[0], "Renamed"); }, true},
+    };
+    auto values = Values(kCd);
+    values[2] = -11; // no factory preset's
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        PresetTestFolder::Write(path, Entry("Mine", values) + Entry("Twin", values) +
+                                          Entry("Next", Values(kDefault)));
+        main.ClearUserList();
+        banks.LoadUserPresets();
+        main.SelectPreset(main.GetNumFactory());
+        ASSERT_STREQ(main.name, "Mine");
+        Other other(path);
+        ASSERT_TRUE(Manage(other.banks, c.change).ok);
+
+        if (c.bySave)
+            ASSERT_TRUE(banks.ImportUserPresets(import).ok);
+        else
+            EXPECT_FALSE(banks.RefreshUserPresets());
+        main.UpdatePresetName(); // the toolbar's next tick
+        EXPECT_LT(main.curPreset, main.GetNumFactory());
+        EXPECT_TRUE(main.nameModified);
+        EXPECT_STREQ(main.name, "Mine*");
+        const std::string before = PresetTestFolder::Read(path);
+        banks.Change(2, -13);
+        main.UpdatePresetName();
+        banks.SaveCurrentPreset();
+        EXPECT_EQ(PresetTestFolder::Read(path), before);
+    }
+}
+
+// A host run by root under sudo, with HOME still the user's, makes the
+// preset file and its folders on the first save: they are the user's (the
+// owner of the folder they are made in), or every later save by the user
+// is refused.
+TEST_F(Banks, AFirstSaveByRootLeavesItsFilesToTheFoldersOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    ASSERT_EQ(::chown(folder.dir.c_str(), 4321, 4322), 0);
+    const std::string made = folder.Path("Kovaro/Brimline 6/Brimline 6 Presets.txt");
+    banks.SetUserPresetPath(made);
+    banks.LoadUserPresets();
+    ASSERT_TRUE(banks.SaveAsNewPreset("First").ok);
+    for (const std::string& p :
+         {folder.Path("Kovaro"), folder.Path("Kovaro/Brimline 6"), made, made + ".lock"})
+    {
+        struct stat st;
+        ASSERT_EQ(::stat(p.c_str(), &st), 0) << p;
+        EXPECT_EQ(st.st_uid, 4321u) << p;
+        EXPECT_EQ(st.st_gid, 4322u) << p;
+    }
+}
+
+// The Preset Manager moves, renames or deletes the current preset while its
+// values are unsaved ("Mine*"): afterwards the current preset is the same
+// one wherever it now stands, or none when it was deleted, so Save writes
+// into it and never into the preset that took its place in the list.
+TEST_F(Banks, TheManagerKeepsTheCurrentPresetByIdentity)
+{
+    auto mine = Values(kDefault);
+    mine[2] = -11;
+    const struct
+    {
+        const char* what;
+        void (*change)(std::vector<p_tag*>&);
+        std::vector<std::string> after; // the file after Save, "" for none
+        const char* saved;              // the preset Save writes into
+    } cases[] = {
+        {"moved down",
+         [](std::vector<p_tag*>& l) { std::swap(l[0], l[1]); },
+         {"Other", "Mine"},
+         "Mine"},
+        {"renamed",
+         [](std::vector<p_tag*>& l) { PresetSetName(l[0], "Renamed"); },
+         {"Renamed", "Other"},
+         "Renamed"},
+        {"deleted",
+         [](std::vector<p_tag*>& l)
+         {
+             PresetFree(l[0]);
+             l.erase(l.begin());
+         },
+         {"Other"},
+         nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        PresetTestFolder::Write(path, Entry("Mine", mine) + Entry("Other", Values(kDefault)));
+        main.ClearUserList();
+        banks.LoadUserPresets();
+        main.SelectPreset(main.GetNumFactory());
+        banks.Change(2, -13);
+        main.UpdatePresetName();
+        ASSERT_STREQ(main.name, "Mine*");
+
+        ASSERT_TRUE(Manage(banks, c.change).ok);
+        main.UpdatePresetName();
+        EXPECT_TRUE(main.nameModified);
+        if (c.saved == nullptr)
+        {
+            EXPECT_LT(main.curPreset, main.GetNumFactory());
+        }
+        banks.SaveCurrentPreset();
+        EXPECT_EQ(NamesInFile(path), c.after);
+        for (const p_tag* p : main.GetUserList())
+        {
+            const bool into = c.saved != nullptr && std::strcmp(p->name, c.saved) == 0;
+            EXPECT_EQ(p->values[2], into                                 ? -13.0f
+                                    : std::strcmp(p->name, "Other") == 0 ? -6.0f
+                                                                         : -11.0f)
+                << p->name;
+        }
+    }
 }

@@ -135,6 +135,26 @@ TEST_F(PresetFileIO, BackupsAreDatedAndNeverReplaced)
     EXPECT_EQ(PresetTestFolder::Read(fourth), "four");
 }
 
+// A file kept private stays private in its backup; one kept read-only has
+// a read-only backup.
+TEST_F(PresetFileIO, BackupTakesTheFilesPermissions)
+{
+    const std::string path = folder.Path("Presets.txt");
+    for (const mode_t mode : {0600, 0640, 0444})
+    {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        ::chmod(path.c_str(), 0644);
+        PresetTestFolder::Write(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        std::string backup;
+        ASSERT_EQ(PresetFileWriteBackup(path, "old", &backup), 0);
+        struct stat st;
+        ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(PresetTestFolder::Read(backup), "old");
+    }
+}
+
 // A host run by root (started with sudo) saves the user's file: the file and
 // its backups stay the user's, or every later save by the user is refused.
 TEST_F(PresetFileIO, RewriteAndBackupKeepTheFilesOwner)

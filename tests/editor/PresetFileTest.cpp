@@ -230,6 +230,8 @@ TEST(PresetFile, MalformedEntriesGiveTheirMessageAndLineAndCostOnlyThemselves)
         {"glued text", Header("Glued", 3) + "1\n2x 3\n", "not a number '2x', line 6", true},
         {"a value missing", Header("Short", 3) + "1 2\n", "\"Short\" has 2 of 3 values, line 4",
          true},
+        {"a value missing from a name holding 'name ='", Header("My name = Loud", 3) + "1 2\n",
+         "\"My name = Loud\" has 2 of 3 values, line 4", true},
         {"a value too many", Header("Long", 2) + "1 2 3\n", "more than the 2 values", true},
         {"a value line twice", Header("Twice", 2) + "1 2\n1 2\n", "more than the 2 values", true},
         {"values after a count of 0", Header("None", 0) + "1\n", "more than the 0 values", true},
@@ -251,6 +253,14 @@ TEST(PresetFile, MalformedEntriesGiveTheirMessageAndLineAndCostOnlyThemselves)
          "the file ends inside a header, line 4", false},
         {"eof in values", Header("Cut", 10) + "1 2 3 4 5 6\n", "unexpected EOF, line 5", false},
         {"eof after header", Header("Cut", 3), "unexpected EOF, line 4", false},
+        // The writer ends every line: a last value line without its line end
+        // may have lost digits of its last value.
+        {"last value line without its line end", Header("Cut", 2) + "1 2",
+         "the file ends inside the values of preset \"Cut\", line 5", false},
+        {"file cut a few bytes into a header", "pre", "the file ends inside a header, line 4",
+         false},
+        {"file cut after the first word of a header", "preset",
+         "the file ends inside a header, line 4", false},
         {"negative numparam", Header("Neg", -1), "numparam -1 out of range, line 4", true},
         {"overflowing numparam", "preset name = \"Big\", numparam = 99999999999999999999\n",
          "numparam 99999999999999999999 out of range, line 4", true},
@@ -264,7 +274,7 @@ TEST(PresetFile, MalformedEntriesGiveTheirMessageAndLineAndCostOnlyThemselves)
         PresetFileReadResult r;
         const std::string text = good + c.tail + (c.resumes ? after : "");
         EXPECT_FALSE(PresetFileParse(text.data(), text.size(), kMax, &r, &plugs));
-        ASSERT_EQ(r.errors.size(), 1u) << r.errors[0].message;
+        ASSERT_EQ(r.errors.size(), 1u) << (r.errors.empty() ? "" : r.errors[0].message);
         const std::string message = r.errors[0].message;
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         const char* line = std::strstr(c.message, ", line ");
