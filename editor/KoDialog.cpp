@@ -29,7 +29,12 @@ void KoPaintWindowNow(juce::Component& w)
 void KoShowDialogWindow(juce::DialogWindow& w, bool deleteWhenDismissed)
 {
     KoKeepWindowOnTop(w);
-    w.setBounds(w.getBounds().withCentre(KoDialogScreenArea(w).getCentre()));
+    // Whole on the screen: a large dialog (the file chooser) at a large scale
+    // on a small screen gets no more than the screen.
+    const juce::Rectangle<int> area = KoDialogScreenArea(w);
+    const juce::Rectangle<int> size(juce::jmin(w.getWidth(), area.getWidth()),
+                                    juce::jmin(w.getHeight(), area.getHeight()));
+    w.setBounds(size.withCentre(area.getCentre()).constrainedWithin(area));
     // Laid out before it shows: nothing moves on the first paint.
     if (auto* content = w.getContentComponent())
         content->resized();
