@@ -19,9 +19,17 @@ void KoExitModalWindow(juce::Component& c, int result);
 
 // Puts a modal dialog up the same way every time: centred on the screen at
 // its size, visible in its modal state (the caller then runs its modal
-// loop), above other windows and in front of the window it serves, with the
-// keyboard focus.
-void KoShowDialogWindow(juce::DialogWindow& w);
+// loop, or the window deletes itself when dismissed), above other windows
+// and in front of the window it serves, with the keyboard focus, and
+// painted whole the moment it shows. The window's content must be set.
+void KoShowDialogWindow(juce::DialogWindow& w, bool deleteWhenDismissed = false);
+
+// Makes a window that is already on the desktop stay above other windows
+// while it is still hidden: one native window from its first show on.
+void KoKeepWindowOnTop(juce::Component& w);
+
+// Paints the whole of a window on the desktop now, into its native window.
+void KoPaintWindowNow(juce::Component& w);
 
 // The work area of the screen that holds w, in w's own units: the dialogs
 // show the interface scale (KoEditor::getInterfaceScale) as their desktop

@@ -3,6 +3,7 @@
 #include "AboutDialog.h"
 #include "KoEditor.h"
 #include "KoFolders.h"
+#include "KoMessageDialog.h"
 #include "KoPluginDef.h"
 #include "KoPluginPresetMgr.h"
 #include "KoPrefsDialog.h"
@@ -91,12 +92,9 @@ KoPluginMenuBar::KoPluginMenuBar(KoPluginPresetMgr& pm, KoEditor& ed, KoFontStri
         return juce::PopupMenu(menu).showMenu(
             juce::PopupMenu::Options().withTargetComponent(&from));
     };
+    // Not tied to the toolbar: the host may close the editor first.
     showMessage = [](const juce::String& title, const juce::String& message)
-    {
-        // Not tied to the toolbar: the host may close the editor first.
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title,
-                                               message);
-    };
+    { KoShowMessageAsync(title, message); };
     runAbout = [this] { KoRunAboutDialog(processor->wrapperType); };
     runPreferences = [this](bool showLogging)
     { return KoRunPreferencesCommand(*editor, showLogging).result; };
@@ -239,11 +237,40 @@ void KoPluginMenuBar::buttonClicked(juce::Button* b)
         const int result = RunCopy(showMenu, menu, *b);
         if (alive == nullptr)
             return;
-        if (preset)
-            presetMenuCallback(result);
-        else
-            toolsMenuCallback(result);
+        // What the menu covered: the editor's part now, the host's in the
+        // host's own loop, which a dialog run at once would hold up.
+        editor->repaint();
+        const bool opensWindow = preset ? result >= kFirstCommandId && result != kSaveId
+                                        : result == kAboutId || result == kPrefsId;
+        if (!opensWindow)
+        {
+            if (preset)
+                presetMenuCallback(result);
+            else
+                toolsMenuCallback(result);
+            return;
+        }
+        launchCommand(preset, result);
     }
+}
+
+void KoPluginMenuBar::launchCommand(bool preset, int result)
+{
+    // The command runs once the menu's window has gone and the host has had
+    // its turn to repaint what the menu covered: a dialog's modal loop entered
+    // from inside the menu's own callback keeps the host's loop from running
+    // while the dialog is up, and with it the host's repaint.
+    juce::Component::SafePointer<KoPluginMenuBar> alive(this);
+    juce::Timer::callAfterDelay(kCommandDelayMs,
+                                [alive, preset, result]
+                                {
+                                    if (alive == nullptr)
+                                        return;
+                                    if (preset)
+                                        alive->presetMenuCallback(result);
+                                    else
+                                        alive->toolsMenuCallback(result);
+                                });
 }
 
 juce::PopupMenu KoPluginMenuBar::buildPresetMenu() const

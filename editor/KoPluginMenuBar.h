@@ -62,6 +62,9 @@ public:
         kPrefsId = 6
     };
     static constexpr int kNameRefreshMs = 100;
+    // How long a chosen command waits after its menu closed (see
+    // launchCommand).
+    static constexpr int kCommandDelayMs = 50;
 
     // Loads the strips from the product's gui folder (a missing image leaves
     // its button without picture), builds and adds the children, shows the
@@ -90,6 +93,10 @@ public:
     void presetMenuCallback(int result);
     // Runs a tools menu choice (0: dismissed) and releases the tools button.
     void toolsMenuCallback(int result);
+    // Runs a menu's chosen command that opens a window (preset or tools menu)
+    // a little later from the message loop, once the menu's window is gone and the host has
+    // repainted what it covered; nothing when the toolbar is gone by then.
+    void launchCommand(bool preset, int result);
     // Shows the bypass button pressed when "Enable" is 0, read from the
     // host parameter as it stands now.
     void updateBypassButton();

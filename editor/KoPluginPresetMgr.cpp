@@ -1,6 +1,7 @@
 #include "KoPluginPresetMgr.h"
 
 #include "KoEditor.h"
+#include "KoFileChooser.h"
 #include "KoFolders.h"
 #include "KoPluginDef.h"
 #include "KoProcessor.h"
@@ -59,18 +60,18 @@ KoPresetResult KoPluginPresetMgr::LoadUserPresetsFromFile(juce::File& file)
 
 KoPresetResult KoPluginPresetMgr::RunImport()
 {
-    juce::FileChooser chooser("Select file to open");
-    if (!chooser.browseForFileToOpen())
+    const juce::File file = KoChooseFile("Select file to open", false);
+    if (file == juce::File())
         return {};
-    return ImportUserPresets(chooser.getResult().getFullPathName().toStdString());
+    return ImportUserPresets(file.getFullPathName().toStdString());
 }
 
 KoPresetResult KoPluginPresetMgr::RunExport()
 {
-    juce::FileChooser chooser("Save file as");
-    if (!chooser.browseForFileToSave(true))
+    const juce::File file = KoChooseFile("Save file as", true);
+    if (file == juce::File())
         return {};
-    return ExportUserPresets(chooser.getResult().getFullPathName().toStdString());
+    return ExportUserPresets(file.getFullPathName().toStdString());
 }
 
 void KoPluginPresetMgr::PutParam(int index, float value)

@@ -38,11 +38,13 @@ public:
     //==========================================================================
     using KoPresetBanks::LoadUserPresetsFromFile;
     KoPresetResult LoadUserPresetsFromFile(juce::File& file);
-    // "Import...": a native chooser for one existing file, whose presets are
-    // appended to the user lists and saved. Cancelling changes nothing.
+    // "Import...": a chooser at the interface scale (KoChooseFile) for one
+    // existing file, whose presets are appended to the user lists and saved.
+    // Cancelling changes nothing.
     KoPresetResult RunImport();
-    // "Export...": a native chooser for the file to write (asking before it
-    // replaces one); every user preset goes there, nothing is broadcast.
+    // "Export...": a chooser at the interface scale for the file to write
+    // (asking before it replaces one); every user preset goes there, nothing
+    // is broadcast.
     KoPresetResult RunExport();
 
     //==========================================================================

@@ -163,8 +163,9 @@ KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner
     // At a large scale on a small screen the quarter would put OK and Cancel
     // beyond its edge.
     window.setBounds(window.getBounds().constrainedWithin(area));
+    KoKeepWindowOnTop(window);
     window.setVisible(true);
-    window.setAlwaysOnTop(true);
+    KoPaintWindowNow(window);
     if (window.runModalLoop() == 0 || (owner != nullptr && alive == nullptr))
         return {}; // the working copy goes with the window
     return {true, KoApplyPresetManager(presets, window.content.listEditor, base)};

@@ -9,6 +9,7 @@
 #include "KoPresetName.h"
 #include "LogCapture.h"
 #include "MenuBarEditor.h"
+#include "MessagePump.h"
 #include "Ri6Def.h"
 #include "util/LibAlloc.h"
 
@@ -475,6 +476,30 @@ TEST_F(MenuBarTest, MenusOpenOnThePressAndLeaveTheirButtonsReleased)
     Click(bar.presetButton);
     EXPECT_EQ(main.curPreset, 1);
     EXPECT_FLOAT_EQ(proc.getParamValue(5), 1.0f); // "CD Mastering" dithers
+}
+
+// A command that opens a window runs once the menu's window has gone and the
+// editor has been asked to repaint what the menu covered, not from inside
+// the menu's callback; a toolbar gone by then runs nothing.
+TEST_F(MenuBarTest, MenuCommandsThatOpenWindowsRunAfterTheMenuHasGone)
+{
+    int abouts = 0;
+    bar.runAbout = [&] { ++abouts; };
+    menuChoice = KoPluginMenuBar::kAboutId;
+    Click(bar.toolsButton);
+    EXPECT_EQ(abouts, 0);
+    EXPECT_TRUE(PumpUntil([&] { return abouts == 1; }));
+    EXPECT_FALSE(bar.toolsButton.getToggleState());
+
+    auto other = std::make_unique<KoPluginMenuBar>(*ed.presets, ed, &ed.font);
+    int late = 0;
+    other->runAbout = [&] { ++late; };
+    other->showMenu = [](const juce::PopupMenu&, juce::Button&)
+    { return (int)KoPluginMenuBar::kAboutId; };
+    Click(other->toolsButton);
+    other.reset();
+    Pump(3 * KoPluginMenuBar::kCommandDelayMs);
+    EXPECT_EQ(late, 0);
 }
 
 TEST_F(MenuBarTest, BypassButtonWritesEnableAndTheHostsBypassHearsIt)

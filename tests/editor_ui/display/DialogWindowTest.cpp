@@ -3,8 +3,11 @@
 // script acts on the windows from inside their modal loops.
 #include "AboutDialog.h"
 #include "DialogFixture.h"
+#include "KoFileChooser.h"
+#include "KoMessageDialog.h"
 #include "KoPrefsDialog.h"
 #include "LogCapture.h"
+#include "MessagePump.h"
 #include "ModalScript.h"
 #include "PresetMgrWindow.h"
 #include "RenameDialog.h"
@@ -331,24 +334,29 @@ TEST_F(DialogWindows, EveryDialogShowsTheInterfaceScaleOnTheScreen)
         SCOPED_TRACE(percent);
         a.editor.setInterfaceScalePct(percent);
         shown.clear();
-        ModalScript script({On<SaveAsDialog>([&](SaveAsDialog& d) { seen(d), Close(d); }),
-                            On<KoPrefsDialog>([&](KoPrefsDialog& d) { seen(d), Close(d); }),
-                            On<AboutDialog>([&](AboutDialog& d) { seen(d), Close(d); }),
-                            On<PresetMgrWindow>(
-                                [&](PresetMgrWindow& w)
-                                {
-                                    seen(w);
-                                    w.content.listEditor.selectRow(0);
-                                    w.content.renameButton.triggerClick();
-                                }),
-                            On<RenameDialog>([&](RenameDialog& d) { seen(d), Close(d); }),
-                            On<PresetMgrWindow>([&](PresetMgrWindow& w) { Close(w); })});
+        ModalScript script(
+            {On<SaveAsDialog>([&](SaveAsDialog& d) { seen(d), Close(d); }),
+             On<KoPrefsDialog>([&](KoPrefsDialog& d) { seen(d), Close(d); }),
+             On<AboutDialog>([&](AboutDialog& d) { seen(d), Close(d); }),
+             On<PresetMgrWindow>(
+                 [&](PresetMgrWindow& w)
+                 {
+                     seen(w);
+                     w.content.listEditor.selectRow(0);
+                     w.content.renameButton.triggerClick();
+                 }),
+             On<RenameDialog>([&](RenameDialog& d) { seen(d), Close(d); }),
+             On<PresetMgrWindow>([&](PresetMgrWindow& w) { Close(w); }),
+             On<KoMessageDialog>([&](KoMessageDialog& d) { seen(d), Close(d); }),
+             On<KoFileChooserDialog>([&](KoFileChooserDialog& d) { seen(d), Close(d); })});
         KoRunSaveAsCommand(*a.editor.presets);
         KoRunPreferencesCommand(a.editor, false);
         KoRunAboutDialog(juce::AudioProcessor::wrapperType_LV2);
         KoRunPresetManager(*a.editor.presets);
+        KoRunMessageDialog("Open User Manual failed", "The user manual was not found.", {"OK"});
+        EXPECT_EQ(KoChooseFile("Select file to open", false), juce::File());
         EXPECT_TRUE(script.finished());
-        ASSERT_EQ(shown.size(), 5u);
+        ASSERT_EQ(shown.size(), 7u);
         const float scale = (float)percent / 100.0f;
         const juce::Rectangle<int> screen = XScreenArea();
         for (const auto& s : shown)
@@ -366,4 +374,141 @@ TEST_F(DialogWindows, EveryDialogShowsTheInterfaceScaleOnTheScreen)
         }
     }
     a.editor.setInterfaceScalePct(100);
+}
+
+namespace
+{
+// A step that acts on the top modal window at the first tick that finds it
+// a W on the screen, before anything else has happened to it.
+template <class W>
+ModalScript::Step AtFirstSight(std::function<void(W&)> act)
+{
+    return [act]
+    {
+        auto* w = dynamic_cast<W*>(juce::Component::getCurrentlyModalComponent());
+        if (w == nullptr || !w->isShowing() || OtherWindowsUp(w))
+            return false;
+        act(*w);
+        return true;
+    };
+}
+} // namespace
+
+// The first time the server shows a dialog, all of it is painted: no part
+// left blank or showing what was under it until a later refresh.
+TEST_F(DialogWindows, EveryDialogIsPaintedWholeWhenItFirstShows)
+{
+    WriteUserPresets({"A", "B"});
+    Instance a;
+    for (const int percent : {100, 200})
+    {
+        SCOPED_TRACE(percent);
+        a.editor.setInterfaceScalePct(percent);
+        std::vector<std::pair<juce::String, double>> painted;
+        auto look = [&](juce::DocumentWindow& w)
+        {
+            painted.emplace_back(w.getName(), XPaintedShare(w));
+            Close(w);
+        };
+        ModalScript script({AtFirstSight<SaveAsDialog>(look), AtFirstSight<KoPrefsDialog>(look),
+                            AtFirstSight<AboutDialog>(look), AtFirstSight<PresetMgrWindow>(look),
+                            AtFirstSight<KoMessageDialog>(look),
+                            AtFirstSight<KoFileChooserDialog>(look)});
+        KoRunSaveAsCommand(*a.editor.presets);
+        KoRunPreferencesCommand(a.editor, false);
+        KoRunAboutDialog(juce::AudioProcessor::wrapperType_LV2);
+        KoRunPresetManager(*a.editor.presets);
+        KoRunMessageDialog("Save failed", "The preset file could not be written.", {"OK"});
+        KoChooseFile("Select file to open", false);
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(painted.size(), 6u);
+        for (const auto& [title, share] : painted)
+            EXPECT_GE(share, 0.97) << title;
+    }
+    a.editor.setInterfaceScalePct(100);
+}
+
+// A message keeps a path on one line of its own, whatever blank its names
+// hold, and the window is as wide as that line needs; Return answers with
+// the first button, Escape with the last.
+TEST_F(DialogWindows, MessagesShowThePathWholeAndAnswerReturnAndEscape)
+{
+    const juce::String path = "/home/someone/.local/share/Kovaro/Brimline 6/Tidewell 6 Manual.pdf";
+    const struct
+    {
+        const char* how;
+        int want;
+    } cases[] = {{"return", 0}, {"escape", 1}, {"close", 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        juce::StringArray lines;
+        ModalScript script({On<KoMessageDialog>(
+            [&](KoMessageDialog& d)
+            {
+                lines = d.getMessageComponent().lines;
+                const juce::String how(c.how);
+                if (how == "return")
+                    Key(d, kReturn);
+                else if (how == "escape")
+                    Key(d, kEscape);
+                else
+                    Close(d);
+            })});
+        const int answer = KoRunMessageDialog(
+            "Open User Manual failed", "The user manual was not found. It is expected at:\n" + path,
+            {"Yes", "No"});
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(answer, c.want);
+        EXPECT_TRUE(lines.contains(path)) << lines.joinIntoString("|");
+    }
+}
+
+// Export and Import through the chooser at the interface scale: a name
+// typed in a folder writes the file; writing over it asks first, and "Cancel"
+// there leaves the file and the chooser as they were; Import reads it back.
+TEST_F(DialogWindows, ExportAsksBeforeReplacingAndImportReadsTheFile)
+{
+    WriteUserPresets({"A", "B"});
+    Instance a;
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    const juce::File out = folder.getFile().getChildFile("out.txt");
+    auto choose = [&](KoFileChooserDialog& d)
+    {
+        auto& browser = d.getChooserComponent().browser;
+        browser.setRoot(folder.getFile());
+        browser.setFileName(out.getFileName());
+        // Later: the question it may ask runs a modal loop of its own, which
+        // the script's step must not be inside.
+        juce::Component::SafePointer<KoFileChooserDialog> safe(&d);
+        juce::MessageManager::callAsync(
+            [safe]
+            {
+                if (safe != nullptr)
+                    Key(*safe, kReturn);
+            });
+    };
+    bool asked = false;
+    ModalScript script({AtFirstSight<KoFileChooserDialog>(choose),
+                        AtFirstSight<KoFileChooserDialog>(choose),
+                        On<KoMessageDialog>(
+                            [&](KoMessageDialog& d)
+                            {
+                                asked = d.getName() == "File already exists";
+                                Key(d, kEscape);
+                            }),
+                        On<KoFileChooserDialog>([&](KoFileChooserDialog& d) { Close(d); }),
+                        AtFirstSight<KoFileChooserDialog>(choose)});
+    EXPECT_TRUE(a.editor.presets->RunExport().ok);
+    ASSERT_TRUE(out.existsAsFile());
+    const juce::MemoryBlock written = FileBytes(out);
+    out.setLastModificationTime(juce::Time(2000, 0, 1, 0, 0));
+    EXPECT_TRUE(a.editor.presets->RunExport().ok);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(FileBytes(out), written);
+    EXPECT_EQ(out.getLastModificationTime().getYear(), 2000);
+    EXPECT_TRUE(a.editor.presets->RunImport().ok);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(UserNames(a.editor.main), (std::vector<std::string>{"A", "B", "A", "B"}));
 }

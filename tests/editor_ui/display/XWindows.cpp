@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
+
 namespace
 {
 ::Window NativeWindow(juce::Component& w)
@@ -201,4 +203,32 @@ juce::Optional<juce::Point<int>> BlackBlock(const juce::Image& img)
                 return juce::Point<int>(x, y);
         }
     return {};
+}
+
+double XPaintedShare(juce::Component& w)
+{
+    const juce::Rectangle<int> native = XWindowOnScreen(w);
+    const ::Window window = NativeWindow(w);
+    Display* display = window != 0 && !native.isEmpty() ? XOpenDisplay(nullptr) : nullptr;
+    if (display == nullptr)
+        return 0.0;
+    const juce::Image shown =
+        DrawableImage(display, window, {native.getWidth(), native.getHeight()});
+    XCloseDisplay(display);
+    if (shown.isNull() || w.getWidth() <= 0)
+        return 0.0;
+    const float scale = (float)native.getWidth() / (float)w.getWidth();
+    const juce::Image want = w.createComponentSnapshot(w.getLocalBounds(), true, scale);
+    const int width = juce::jmin(want.getWidth(), shown.getWidth());
+    const int height = juce::jmin(want.getHeight(), shown.getHeight());
+    long same = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const juce::Colour a = want.getPixelAt(x, y), b = shown.getPixelAt(x, y);
+            same += std::abs(a.getRed() - b.getRed()) <= 24 &&
+                    std::abs(a.getGreen() - b.getGreen()) <= 24 &&
+                    std::abs(a.getBlue() - b.getBlue()) <= 24;
+        }
+    return (double)same / ((double)native.getWidth() * (double)native.getHeight());
 }

@@ -51,3 +51,10 @@ bool XHasInputFocus(juce::Component& w);
 // The first place where a 4 x 4 block of the picture is all black, which no
 // part of the panel's art is: nothing painted there.
 juce::Optional<juce::Point<int>> BlackBlock(const juce::Image& img);
+
+// The share (0..1) of the window's pixels on the server that show what the
+// component paints (its snapshot at the window's own scale), within a
+// small difference per channel; 0 when the window cannot be read. A window
+// that shows some of its parts unpainted, or another window's pixels left
+// on it, stays well below 1.
+double XPaintedShare(juce::Component& w);

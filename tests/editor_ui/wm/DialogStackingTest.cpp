@@ -18,14 +18,20 @@ using namespace ui;
 
 namespace
 {
-
-// Where the window manager stacks the two windows once it has had half a
-// second (25 ticks of the script) to place them: the manager's place and the
-// dialog's, bottom first.
+// Where the window manager stacks the two windows: the manager's place and
+// the dialog's, bottom first.
 struct Stacking
 {
     int manager = -1, rename = -1;
+    bool renameAbove() const { return manager >= 0 && rename > manager; }
 };
+
+// How long the window manager may take to place a window on a loaded
+// machine, in ticks of the script (20 ms).
+constexpr int kSettleTicks = 250;
+// The least time the window manager is given to act on a raise, which may
+// leave the stacking as it was until it has.
+constexpr int kRaiseTicks = 10;
 } // namespace
 
 TEST(DialogStacking, RenameOpensAndStaysAboveThePresetManagerWithTheKeyboardFocus)
@@ -37,21 +43,28 @@ TEST(DialogStacking, RenameOpensAndStaysAboveThePresetManagerWithTheKeyboardFocu
     PresetMgrWindow* manager = nullptr;
     Stacking opened, afterClick;
     bool fieldHasFocus = false, keysGoThere = false;
-    // A step on the Rename window after the settling time; not On<>, which
-    // would bring the window to the front itself.
-    auto settled = [&](std::function<void(RenameDialog&)> act)
+    auto stacking = [&](RenameDialog& d) {
+        return Stacking{XStackingPosition(*manager), XStackingPosition(d)};
+    };
+    // A step on the Rename window once, after at least minTicks, the window
+    // manager has stacked it above the manager and given it the input focus
+    // (or has had all the time it may take); not On<>, which would bring
+    // the window to the front itself.
+    auto settled = [&](Stacking& seen, int minTicks, std::function<void(RenameDialog&)> act)
     {
-        return [&manager, act, ticks = 0]() mutable
+        return [&, minTicks, act, ticks = 0]() mutable
         {
             auto* d = dynamic_cast<RenameDialog*>(juce::Component::getCurrentlyModalComponent());
-            if (d == nullptr || !d->isShowing() || ++ticks < 25)
+            if (d == nullptr || !d->isShowing())
+                return false;
+            seen = stacking(*d);
+            ++ticks;
+            const bool done = ticks >= minTicks && seen.renameAbove() && XHasInputFocus(*d);
+            if (!done && ticks < kSettleTicks)
                 return false;
             act(*d);
             return true;
         };
-    };
-    auto stacking = [&](RenameDialog& d) {
-        return Stacking{XStackingPosition(*manager), XStackingPosition(d)};
     };
     ModalScript script({On<PresetMgrWindow>(
                             [&](PresetMgrWindow& w)
@@ -60,31 +73,24 @@ TEST(DialogStacking, RenameOpensAndStaysAboveThePresetManagerWithTheKeyboardFocu
                                 w.content.listEditor.selectRow(1);
                                 w.content.renameButton.triggerClick();
                             }),
-                        settled(
-                            [&](RenameDialog& d)
-                            {
-                                opened = stacking(d);
-                                fieldHasFocus =
-                                    d.getNameComponent().presetName.hasKeyboardFocus(false);
-                                keysGoThere = XHasInputFocus(d);
-                                // The user clicks the manager, which the window
-                                // manager raises.
-                                manager->toFront(true);
-                            }),
-                        settled(
-                            [&](RenameDialog& d)
-                            {
-                                afterClick = stacking(d);
-                                Close(d);
-                            }),
+                        settled(opened, 1,
+                                [&](RenameDialog& d)
+                                {
+                                    fieldHasFocus =
+                                        d.getNameComponent().presetName.hasKeyboardFocus(false);
+                                    keysGoThere = XHasInputFocus(d);
+                                    // The user clicks the manager, which the window
+                                    // manager raises.
+                                    manager->toFront(true);
+                                }),
+                        // The window manager's answer to the raise comes first.
+                        settled(afterClick, kRaiseTicks, [&](RenameDialog& d) { Close(d); }),
                         On<PresetMgrWindow>([&](PresetMgrWindow& w) { Close(w); })});
     KoRunPresetManager(*a.editor.presets);
     EXPECT_TRUE(script.finished());
-    EXPECT_GE(opened.manager, 0);
-    EXPECT_GT(opened.rename, opened.manager);
+    EXPECT_TRUE(opened.renameAbove()) << opened.manager << " " << opened.rename;
     EXPECT_TRUE(fieldHasFocus);
     EXPECT_TRUE(keysGoThere);
-    EXPECT_GE(afterClick.manager, 0);
-    EXPECT_GT(afterClick.rename, afterClick.manager);
+    EXPECT_TRUE(afterClick.renameAbove()) << afterClick.manager << " " << afterClick.rename;
     KoGetUserPresetFile().deleteFile();
 }
