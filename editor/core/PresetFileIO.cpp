@@ -209,6 +209,18 @@ void KeepOwner(int fd, const struct stat& old)
         (void)::fchown(fd, (uid_t)-1, old.st_gid);
 }
 
+// Gives a new file the owner, group and the permission bits in keep of the
+// file at path; false when there is no file there.
+bool KeepOwnerAndMode(int fd, const std::string& path, mode_t keep)
+{
+    struct stat old;
+    if (::stat(path.c_str(), &old) != 0)
+        return false;
+    KeepOwner(fd, old);
+    ::fchmod(fd, old.st_mode & keep);
+    return true;
+}
+
 // Gives a file this process has just made in folder the owner and group of
 // that folder, as far as the process may: a host run by root under sudo
 // with the user's HOME must not leave the user files it cannot replace.
@@ -351,16 +363,8 @@ int PresetFileWriteAtomic(const std::string& path, const std::string& bytes, Pre
     err = CreateTemp(target, &temp, &fd);
     if (err != 0)
         return err;
-    struct stat old;
-    if (::stat(target.c_str(), &old) == 0)
-    {
-        KeepOwner(fd, old);
-        ::fchmod(fd, old.st_mode & 07777);
-    }
-    else
-    {
+    if (!KeepOwnerAndMode(fd, target, 07777))
         TakeFolderOwner(fd, FolderOf(target));
-    }
 
     err = FillAndClose(fd, target, bytes);
     if (err == 0)
@@ -452,12 +456,7 @@ int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
         return err;
     // A file kept private stays private in its backup: the same permissions
     // (without set-id bits) before any byte is written.
-    struct stat old;
-    if (::stat(path.c_str(), &old) == 0)
-    {
-        KeepOwner(fd, old);
-        ::fchmod(fd, old.st_mode & 0777);
-    }
+    KeepOwnerAndMode(fd, path, 0777);
     err = FillAndClose(fd, stem + date + ext, bytes);
     if (err != 0)
     {
