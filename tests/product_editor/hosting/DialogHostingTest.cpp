@@ -53,9 +53,9 @@ struct Command
 };
 
 const juce::Point<int> kPreset{336, 15}, kTools{376, 15};
-const Command kCommands[] = {{"Preferences", kTools, 2, 3, 4},
-                             {"User Preset Manager", kPreset, 6, 7, 3},
-                             {"Import...", kPreset, 4, 7, 2}};
+const Command kCommands[] = {{"Preferences", kTools, 2, 3, 3},
+                             {"User Preset Manager", kPreset, 6, 7, 2},
+                             {"Import...", kPreset, 4, 7, 1}};
 
 // How long a dialog may show before it is whole, and the editor before it
 // shows again what the menu covered: a few of JUCE's refresh ticks on a
@@ -87,7 +87,7 @@ void WriteUserPresets()
     const juce::File file = ConfigFolder().getChildFile("Kovaro/Brimline 6/Brimline 6 Presets.txt");
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE(file.replaceWithText("preset name = \"A\", plug = Brimline 6, version = 617, "
-                                      "numparam = 10\n1 1 -6 100 -0.1 0\n16 3 0 1\n"));
+                                     "numparam = 10\n1 1 -6 100 -0.1 0\n16 3 0 1\n"));
 }
 
 #ifdef BRIMLINE_ART_DIR
@@ -165,7 +165,6 @@ Opening Use(juce::Rectangle<int> editor, int scale, const Command& c)
     if (!user.Connected())
         return o.failure = "no X connection", o;
     const auto known = user.TopWindows();
-    fprintf(stderr, "DBG click %d %d\n", (editor.getPosition() + c.button * scale / 100).x, (editor.getPosition() + c.button * scale / 100).y);
     user.Click(editor.getPosition() + c.button * scale / 100);
     const auto menu = user.WaitForNew(known, true, 5000);
     if (!menu.hasValue())
@@ -174,14 +173,12 @@ Opening Use(juce::Rectangle<int> editor, int scale, const Command& c)
     // middle of the row: the menu's border is a few pixels.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const juce::Rectangle<int> m = menu->area;
-    fprintf(stderr, "DBG menu %s\n", m.toString().toRawUTF8());
     user.Click({m.getCentreX(), m.getY() + m.getHeight() * (2 * c.row + 1) / (2 * c.rows)});
     const auto shown = user.WaitForNew(user.TopWindows(), false, 5000);
     if (!shown.hasValue())
         return o.failure = "no dialog", o;
     const auto start = std::chrono::steady_clock::now();
     o.dialog = shown->area;
-    fprintf(stderr, "DBG dialog %s\n", o.dialog.toString().toRawUTF8());
     o.covered = m.getIntersection(editor);
     for (int ms = 0; ms < kWholeWithinMs;)
     {
@@ -195,7 +192,7 @@ Opening Use(juce::Rectangle<int> editor, int scale, const Command& c)
                  .count();
     }
     user.Uncover(o.dialog);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     o.whole = XScreenImage(o.dialog);
     user.AskToClose(shown->window);
     return o;
@@ -272,19 +269,18 @@ TEST_P(DialogHosting, ADialogFromTheMenusShowsWholeAndTheEditorRepaintsWhatTheMe
                     SameShare(f.covered, menuArea, o.covered.getPosition(), o.dialog) >= 0.99)
                     repainted = f.ms;
             }
-            EXPECT_GE(whole, 0) << "the dialog was not whole within " << kWholeWithinMs
-                                << " ms: "
+            EXPECT_GE(whole, 0) << "the dialog was not whole within " << kWholeWithinMs << " ms: "
                                 << SameShare(o.frames.back().dialog, o.whole,
                                              o.dialog.getPosition());
-            EXPECT_GE(repainted, 0) << "the menu stayed on the editor for " << kWholeWithinMs
-                                    << " ms: "
-                                    << SameShare(o.frames.back().covered, menuArea,
-                                                 o.covered.getPosition(), o.dialog);
+            EXPECT_GE(repainted, 0)
+                << "the menu stayed on the editor for " << kWholeWithinMs << " ms: "
+                << SameShare(o.frames.back().covered, menuArea, o.covered.getPosition(), o.dialog);
             if (HasFailure())
             {
-                const juce::String name = juce::String("dialog-hosting-") + s.format +
-                                          juce::String(s.scale) + "-" +
-                                          juce::String(c.name).retainCharacters("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+                const juce::String name =
+                    juce::String("dialog-hosting-") + s.format + juce::String(s.scale) + "-" +
+                    juce::String(c.name).retainCharacters(
+                        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
                 Keep(o.frames.front().dialog, name + "-first");
                 Keep(o.frames.back().dialog, name + "-last");
                 Keep(o.whole, name + "-whole");

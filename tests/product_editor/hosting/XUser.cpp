@@ -98,10 +98,11 @@ std::vector<XUser::Shown> XUser::TopWindows()
     {
         XWindowAttributes a{};
         // A window may go between the two questions.
-        if (XGetWindowAttributes(d, children[i], &a) == 0 || a.map_state != IsViewable)
+        if (XGetWindowAttributes(d, children[i], &a) == 0 || a.map_state != IsViewable ||
+            a.c_class == InputOnly)
             continue;
-        shown.push_back({children[i], {a.x, a.y, a.width + 2 * a.border_width,
-                                       a.height + 2 * a.border_width},
+        shown.push_back({children[i],
+                         {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width},
                          a.override_redirect != False});
     }
     if (children != nullptr)
@@ -110,7 +111,7 @@ std::vector<XUser::Shown> XUser::TopWindows()
 }
 
 juce::Optional<XUser::Shown> XUser::WaitForNew(const std::vector<Shown>& known, bool popup,
-                                                int timeoutMs)
+                                               int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do
@@ -120,7 +121,11 @@ juce::Optional<XUser::Shown> XUser::WaitForNew(const std::vector<Shown>& known, 
             bool old = false;
             for (const Shown& k : known)
                 old = old || k.window == s.window;
-            if (!old && s.popup == popup)
+            // A program's window is in a frame of the window manager's (which
+            // may map windows of its own), a pop-up menu on its own.
+            if (!old && s.popup == popup &&
+                (popup ||
+                 Client(Dpy(display), s.window, XInternAtom(Dpy(display), "WM_STATE", False)) != 0))
                 return s;
         }
         Sleep(2);
@@ -154,10 +159,10 @@ void XUser::Uncover(juce::Rectangle<int> area)
     XSetWindowAttributes a{};
     a.override_redirect = True;
     a.background_pixel = WhitePixel(d, DefaultScreen(d));
-    const ::Window w = XCreateWindow(d, DefaultRootWindow(d), area.getX(), area.getY(),
-                                     (unsigned)area.getWidth(), (unsigned)area.getHeight(), 0,
-                                     CopyFromParent, InputOutput, CopyFromParent,
-                                     CWOverrideRedirect | CWBackPixel, &a);
+    const ::Window w =
+        XCreateWindow(d, DefaultRootWindow(d), area.getX(), area.getY(), (unsigned)area.getWidth(),
+                      (unsigned)area.getHeight(), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel, &a);
     XMapRaised(d, w);
     XSync(d, False);
     Sleep(50);
