@@ -148,6 +148,7 @@ struct Opening
     struct Frame
     {
         int ms;
+        juce::Rectangle<int> area;
         juce::Image dialog, covered;
     };
     juce::String failure;
@@ -184,13 +185,16 @@ Opening Use(juce::Rectangle<int> editor, int scale, const Command& c)
     {
         Opening::Frame f;
         f.ms = ms;
-        f.dialog = XScreenImage(o.dialog);
+        // The window manager may place the frame after it has shown it.
+        f.area = user.Area(shown->window);
+        f.dialog = XScreenImage(f.area);
         f.covered = XScreenImage(o.covered);
         o.frames.push_back(f);
         ms = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
                  std::chrono::steady_clock::now() - start)
                  .count();
     }
+    o.dialog = user.Area(shown->window);
     user.Uncover(o.dialog);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     o.whole = XScreenImage(o.dialog);
@@ -263,7 +267,8 @@ TEST_P(DialogHosting, ADialogFromTheMenusShowsWholeAndTheEditorRepaintsWhatTheMe
                 before.getClippedImage(o.covered - area.getPosition()).createCopy();
             for (const auto& f : o.frames)
             {
-                if (whole < 0 && SameShare(f.dialog, o.whole, o.dialog.getPosition()) >= 0.99)
+                if (whole < 0 && f.area == o.dialog &&
+                    SameShare(f.dialog, o.whole, o.dialog.getPosition()) >= 0.99)
                     whole = f.ms;
                 if (repainted < 0 &&
                     SameShare(f.covered, menuArea, o.covered.getPosition(), o.dialog) >= 0.99)

@@ -116,8 +116,12 @@ juce::Optional<XUser::Shown> XUser::WaitForNew(const std::vector<Shown>& known, 
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do
     {
-        for (const Shown& s : TopWindows())
+        // The topmost one: a window the user cannot see (under others) is
+        // not the one that just opened.
+        const auto shown = TopWindows();
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
         {
+            const Shown& s = *it;
             bool old = false;
             for (const Shown& k : known)
                 old = old || k.window == s.window;
@@ -131,6 +135,15 @@ juce::Optional<XUser::Shown> XUser::WaitForNew(const std::vector<Shown>& known, 
         Sleep(2);
     } while (std::chrono::steady_clock::now() < end);
     return {};
+}
+
+juce::Rectangle<int> XUser::Area(unsigned long window)
+{
+    XWindowAttributes a{};
+    if (display == nullptr || XGetWindowAttributes(Dpy(display), window, &a) == 0 ||
+        a.map_state != IsViewable)
+        return {};
+    return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
 }
 
 void XUser::Click(juce::Point<int> at)

@@ -33,9 +33,13 @@ public:
     // The root's children that are mapped, bottom first.
     std::vector<Shown> TopWindows();
 
-    // The first mapped top-level window not in known, of the kind asked, or
+    // The topmost mapped top-level window not in known, of the kind asked, or
     // nothing once timeoutMs has gone by.
     juce::Optional<Shown> WaitForNew(const std::vector<Shown>& known, bool popup, int timeoutMs);
+
+    // Where a top-level window is now (a window manager may move its frame
+    // after it has mapped it); empty when it has gone.
+    juce::Rectangle<int> Area(unsigned long window);
 
     // The pointer moved there (screen coordinates), and the first button
     // pressed and released, with the pauses a hand leaves.
