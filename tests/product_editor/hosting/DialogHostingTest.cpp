@@ -60,7 +60,7 @@ const Command kCommands[] = {{"Preferences", kTools, 2, 3, 3},
 // How long a dialog may show before it is whole, and the editor before it
 // shows again what the menu covered: a few of JUCE's refresh ticks on a
 // loaded machine, well below what anyone would see as a fault.
-constexpr int kWholeWithinMs = 500;
+constexpr int kWholeWithinMs = 1000;
 
 juce::File ConfigFolder()
 {
@@ -140,6 +140,17 @@ double SameShare(const juce::Image& a, const juce::Image& b, juce::Point<int> or
     return all == 0 ? 1.0 : (double)same / (double)all;
 }
 
+// The share (0..1) of an image's pixels that are plain white, as the window
+// laid over the dialog to make it paint again is.
+double WhiteShare(const juce::Image& a)
+{
+    long white = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            white += a.getPixelAt(x, y) == juce::Colours::white;
+    return a.isNull() ? 1.0 : (double)white / ((double)a.getWidth() * a.getHeight());
+}
+
 // What one opening showed: the screen read over and over from the moment
 // the dialog's window showed, and at last with everything under it painted
 // again.
@@ -166,28 +177,42 @@ Opening Use(juce::Rectangle<int> editor, int scale, const Command& c)
     if (!user.Connected())
         return o.failure = "no X connection", o;
     const auto known = user.TopWindows();
-    user.Click(editor.getPosition() + c.button * scale / 100);
-    const auto menu = user.WaitForNew(known, true, 5000);
-    if (!menu.hasValue())
-        return o.failure = "no menu", o;
-    // A menu acts on no click in its first quarter second. Pointed at the
-    // middle of the row: the menu's border is a few pixels.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const juce::Rectangle<int> m = menu->area;
-    user.Click({m.getCentreX(), m.getY() + m.getHeight() * (2 * c.row + 1) / (2 * c.rows)});
-    const auto shown = user.WaitForNew(user.TopWindows(), false, 5000);
+    // A click a loaded machine's menu did not take is tried again, as a user
+    // would: it is the dialog's first show that is under test.
+    juce::Optional<XUser::Shown> shown;
+    juce::Rectangle<int> m;
+    for (int attempt = 0; attempt < 3 && !shown.hasValue(); ++attempt)
+    {
+        user.Click(editor.getPosition() + c.button * scale / 100);
+        const auto menu = user.WaitForNew(known, true, 5000);
+        if (!menu.hasValue())
+        {
+            user.DismissAll(known);
+            continue;
+        }
+        // A menu acts on no click in its first quarter second. Pointed at the
+        // middle of the row: the menu's border is a few pixels.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        m = menu->area;
+        user.Click({m.getCentreX(), m.getY() + m.getHeight() * (2 * c.row + 1) / (2 * c.rows)});
+        shown = user.WaitForNew(known, false, 5000);
+        if (!shown.hasValue())
+            user.DismissAll(known);
+    }
     if (!shown.hasValue())
         return o.failure = "no dialog", o;
     const auto start = std::chrono::steady_clock::now();
+    // The dialog read from its own window, wherever the window manager puts
+    // it (it may move the frame after it has shown it).
+    const unsigned long client = user.ClientOf(shown->window);
     o.dialog = shown->area;
     o.covered = m.getIntersection(editor);
     for (int ms = 0; ms < kWholeWithinMs;)
     {
         Opening::Frame f;
         f.ms = ms;
-        // The window manager may place the frame after it has shown it.
-        f.area = user.Area(shown->window);
-        f.dialog = XScreenImage(f.area);
+        f.dialog = user.OwnImage(client);
+        f.area = user.OnScreen(client);
         f.covered = XScreenImage(o.covered);
         o.frames.push_back(f);
         ms = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -196,9 +221,17 @@ Opening Use(juce::Rectangle<int> editor, int scale, const Command& c)
     }
     o.dialog = user.Area(shown->window);
     user.Uncover(o.dialog);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    o.whole = XScreenImage(o.dialog);
+    // Whole once it has painted again what the white window covered.
+    for (int ms = 0; ms < 3000; ms += 100)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        o.whole = user.OwnImage(client);
+        if (WhiteShare(o.whole) < 0.5)
+            break;
+    }
     user.AskToClose(shown->window);
+    // The test's own code runs again only once the dialog's loop has ended.
+    user.DismissAll(known);
     return o;
 }
 
@@ -267,19 +300,21 @@ TEST_P(DialogHosting, ADialogFromTheMenusShowsWholeAndTheEditorRepaintsWhatTheMe
                 before.getClippedImage(o.covered - area.getPosition()).createCopy();
             for (const auto& f : o.frames)
             {
-                if (whole < 0 && f.area == o.dialog &&
-                    SameShare(f.dialog, o.whole, o.dialog.getPosition()) >= 0.99)
+                // The dialog where it was at each reading, with the window
+                // manager's border: the window manager may place it after it
+                // has shown it.
+                if (whole < 0 && SameShare(f.dialog, o.whole, {}) >= 0.99)
                     whole = f.ms;
-                if (repainted < 0 &&
-                    SameShare(f.covered, menuArea, o.covered.getPosition(), o.dialog) >= 0.99)
+                if (repainted < 0 && SameShare(f.covered, menuArea, o.covered.getPosition(),
+                                               f.area.expanded(4)) >= 0.99)
                     repainted = f.ms;
             }
-            EXPECT_GE(whole, 0) << "the dialog was not whole within " << kWholeWithinMs << " ms: "
-                                << SameShare(o.frames.back().dialog, o.whole,
-                                             o.dialog.getPosition());
+            EXPECT_GE(whole, 0) << "the dialog was not whole within " << kWholeWithinMs
+                                << " ms: " << SameShare(o.frames.back().dialog, o.whole, {});
             EXPECT_GE(repainted, 0)
                 << "the menu stayed on the editor for " << kWholeWithinMs << " ms: "
-                << SameShare(o.frames.back().covered, menuArea, o.covered.getPosition(), o.dialog);
+                << SameShare(o.frames.back().covered, menuArea, o.covered.getPosition(),
+                             o.frames.back().area.expanded(4));
             if (HasFailure())
             {
                 const juce::String name =

@@ -1,8 +1,11 @@
 #include "XUser.h"
 
+#include "XWindows.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <thread>
@@ -127,14 +130,39 @@ juce::Optional<XUser::Shown> XUser::WaitForNew(const std::vector<Shown>& known, 
                 old = old || k.window == s.window;
             // A program's window is in a frame of the window manager's (which
             // may map windows of its own), a pop-up menu on its own.
-            if (!old && s.popup == popup &&
-                (popup ||
-                 Client(Dpy(display), s.window, XInternAtom(Dpy(display), "WM_STATE", False)) != 0))
+            if (!old && s.popup == popup && (popup || ClientOf(s.window) != 0))
                 return s;
         }
         Sleep(2);
     } while (std::chrono::steady_clock::now() < end);
     return {};
+}
+
+unsigned long XUser::ClientOf(unsigned long frame)
+{
+    Display* d = Dpy(display);
+    return d == nullptr ? 0 : Client(d, frame, XInternAtom(d, "WM_STATE", False));
+}
+
+juce::Image XUser::OwnImage(unsigned long window)
+{
+    XWindowAttributes a{};
+    if (display == nullptr || XGetWindowAttributes(Dpy(display), window, &a) == 0 ||
+        a.map_state != IsViewable)
+        return {};
+    return XDrawableImage(display, window, {a.width, a.height});
+}
+
+juce::Rectangle<int> XUser::OnScreen(unsigned long window)
+{
+    Display* d = Dpy(display);
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (d == nullptr || XGetWindowAttributes(d, window, &a) == 0 || a.map_state != IsViewable ||
+        !XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return {};
+    return {x, y, a.width, a.height};
 }
 
 juce::Rectangle<int> XUser::Area(unsigned long window)
@@ -188,7 +216,7 @@ void XUser::AskToClose(unsigned long frame)
     Display* d = Dpy(display);
     if (d == nullptr)
         return;
-    const ::Window client = Client(d, frame, XInternAtom(d, "WM_STATE", False));
+    const ::Window client = ClientOf(frame);
     if (client == 0)
         return;
     XEvent e{};
@@ -200,4 +228,34 @@ void XUser::AskToClose(unsigned long frame)
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, client, False, NoEventMask, &e);
     XFlush(d);
+}
+
+void XUser::DismissAll(const std::vector<Shown>& known, int timeoutMs)
+{
+    Display* d = Dpy(display);
+    if (d == nullptr)
+        return;
+    const KeyCode escape = XKeysymToKeycode(d, XK_Escape);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;)
+    {
+        std::vector<unsigned long> extra;
+        for (const Shown& s : TopWindows())
+        {
+            bool old = false;
+            for (const Shown& k : known)
+                old = old || k.window == s.window;
+            if (!old)
+                extra.push_back(s.window);
+        }
+        if (extra.empty() || std::chrono::steady_clock::now() >= end)
+            return;
+        Sleep(200);
+        // A menu closes on Escape, a dialog when asked as by its close button.
+        for (unsigned long w : extra)
+            AskToClose(w);
+        XTestFakeKeyEvent(d, escape, True, CurrentTime);
+        XTestFakeKeyEvent(d, escape, False, CurrentTime);
+        XFlush(d);
+    }
 }

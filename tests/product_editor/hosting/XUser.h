@@ -37,6 +37,17 @@ public:
     // nothing once timeoutMs has gone by.
     juce::Optional<Shown> WaitForNew(const std::vector<Shown>& known, bool popup, int timeoutMs);
 
+    // The program's own window inside a top-level window (the frame a window
+    // manager made around it), or 0.
+    unsigned long ClientOf(unsigned long frame);
+
+    // What a window holds by itself, read from the window (it may move on
+    // the screen meanwhile); null when it has gone.
+    juce::Image OwnImage(unsigned long window);
+
+    // Where any window is on the screen now; empty when it has gone.
+    juce::Rectangle<int> OnScreen(unsigned long window);
+
     // Where a top-level window is now (a window manager may move its frame
     // after it has mapped it); empty when it has gone.
     juce::Rectangle<int> Area(unsigned long window);
@@ -53,6 +64,11 @@ public:
     // Asks the program whose window is in the frame (or is the window) to
     // close it, as the window manager's close button does.
     void AskToClose(unsigned long frame);
+
+    // Escape pressed until no window but those in known is shown (a menu or
+    // dialog left open would hold the test's thread in its loop for ever),
+    // for at most timeoutMs.
+    void DismissAll(const std::vector<Shown>& known, int timeoutMs = 5000);
 
 private:
     void* display = nullptr;
