@@ -10,6 +10,9 @@ BRIMLINE_PACKAGES=(
     clang libclang-rt-14-dev
     juce-modules-source juce-tools
     xvfb xauth x11-utils fonts-dejavu-core
+    # Clicks and key presses on the X server in the window tests that drive a
+    # hosted plug-in's menus.
+    libxtst-dev
     # The window manager of the window tests that stack windows (their own Xvfb).
     openbox
     locales

@@ -34,19 +34,7 @@ namespace
 
 juce::Rectangle<int> XWindowOnScreen(juce::Component& w)
 {
-    juce::Rectangle<int> r;
-    const ::Window window = NativeWindow(w);
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr || window == 0)
-        return r;
-    XWindowAttributes a{};
-    int x = 0, y = 0;
-    ::Window child = 0;
-    if (XGetWindowAttributes(display, window, &a) != 0 &&
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
-        r = {x, y, a.width, a.height};
-    XCloseDisplay(display);
-    return r;
+    return XWindowOnScreen(NativeWindow(w));
 }
 
 namespace
@@ -93,6 +81,28 @@ juce::Image XOwnImage(juce::Component& w)
     juce::Image image = DrawableImage(display, window, {w.getWidth(), w.getHeight()});
     XCloseDisplay(display);
     return image;
+}
+
+juce::Rectangle<int> XWindowOnScreen(unsigned long window)
+{
+    Display* display = window != 0 ? XOpenDisplay(nullptr) : nullptr;
+    juce::Rectangle<int> r;
+    if (display == nullptr)
+        return r;
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (XGetWindowAttributes(display, window, &a) != 0 &&
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        r = {x, y, a.width, a.height};
+    XCloseDisplay(display);
+    return r;
+}
+
+juce::Image XDrawableImage(void* display, unsigned long drawable, juce::Rectangle<int> r)
+{
+    return display != nullptr ? DrawableImage(static_cast<Display*>(display), drawable, r)
+                              : juce::Image();
 }
 
 juce::Image XWindowImage(juce::Component& w)

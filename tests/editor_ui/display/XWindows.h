@@ -18,6 +18,15 @@ juce::Image XScreenImage(juce::Rectangle<int> area);
 // the window (windows on top of it left out); null when unknown.
 juce::Image XOwnImage(juce::Component& w);
 
+// The same for a window known by its X id (another program's, or one a
+// plug-in's own copy of JUCE made).
+juce::Rectangle<int> XWindowOnScreen(unsigned long window);
+
+// Area r of a drawable (a window, or the root for the screen) read on a
+// connection of the caller's (an Xlib Display), as an image; null when the
+// server refuses (a window that has just gone).
+juce::Image XDrawableImage(void* display, unsigned long drawable, juce::Rectangle<int> r);
+
 // What the server shows on the screen where the window of a component on the
 // desktop is, the windows inside it (a hosted plug-in's) and any window on
 // top of it included; null when unknown.
