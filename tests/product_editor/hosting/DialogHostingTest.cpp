@@ -8,6 +8,7 @@
 // under it has been repainted) and the editor shows again what the menu
 // covered; each is tried several times, as a fault of timing shows only now
 // and then.
+#include "HostedPluginHome.h"
 #include "MessagePump.h"
 #include "PluginHost.h"
 #include "XUser.h"
@@ -62,47 +63,15 @@ const Command kCommands[] = {{"Preferences", kTools, 2, 3, 3},
 // loaded machine, well below what anyone would see as a fault.
 constexpr int kWholeWithinMs = 1000;
 
-juce::File ConfigFolder()
-{
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    return config != nullptr
-               ? juce::File(config)
-               : juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
-}
-
-void StoreInterfaceScale(int percent)
-{
-    juce::PropertiesFile::Options o;
-    o.storageFormat = juce::PropertiesFile::storeAsXML;
-    const juce::File file = ConfigFolder().getChildFile("Kovaro/Brimline 6/Brimline 6 Prefs.xml");
-    file.getParentDirectory().createDirectory();
-    juce::PropertiesFile prefs(file, o);
-    prefs.setValue("InterfaceScale", percent);
-    ASSERT_TRUE(prefs.saveIfNeeded()) << file.getFullPathName();
-}
-
 // The Preset Manager is offered only with user presets to manage.
 void WriteUserPresets()
 {
-    const juce::File file = ConfigFolder().getChildFile("Kovaro/Brimline 6/Brimline 6 Presets.txt");
+    const juce::File file = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                                .getChildFile("Kovaro/Brimline 6/Brimline 6 Presets.txt");
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE(file.replaceWithText("preset name = \"A\", plug = Brimline 6, version = 617, "
                                      "numparam = 10\n1 1 -6 100 -0.1 0\n16 3 0 1\n"));
 }
-
-#ifdef BRIMLINE_ART_DIR
-void InstallArt()
-{
-    const char* data = std::getenv("XDG_DATA_HOME");
-    ASSERT_NE(data, nullptr);
-    const juce::File gui = juce::File(data).getChildFile("Kovaro/Brimline 6/gui");
-    gui.createDirectory();
-    for (const auto& f : juce::File(BRIMLINE_ART_DIR)
-                             .getChildFile("gui")
-                             .findChildFiles(juce::File::findFiles, false, "*.png"))
-        f.copyFileTo(gui.getChildFile(f.getFileName()));
-}
-#endif
 
 // A picture of a failed opening, left in the build tree for a reviewer.
 void Keep(const juce::Image& image, const juce::String& name)

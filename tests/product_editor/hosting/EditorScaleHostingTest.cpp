@@ -4,6 +4,7 @@
 // size, when the editor opens at a stored scale and when the scale changes
 // while it is open, up or down; and a host window held larger than that
 // shows no unpainted area.
+#include "HostedPluginHome.h"
 #include "MessagePump.h"
 #include "PluginHost.h"
 #include "XWindows.h"
@@ -29,35 +30,6 @@ void PrintTo(const Format& f, std::ostream* os)
 }
 
 const Format kFormats[] = {{"VST3", BRIMLINE_VST3_BUNDLE}, {"LV2", BRIMLINE_LV2_BUNDLE}};
-
-// The plug-in's preferences file in the test home, as the next instance
-// reads it.
-void StoreInterfaceScale(int percent)
-{
-    juce::PropertiesFile::Options o;
-    o.storageFormat = juce::PropertiesFile::storeAsXML;
-    const juce::File file = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-                                .getChildFile("Kovaro/Brimline 6/Brimline 6 Prefs.xml");
-    file.getParentDirectory().createDirectory();
-    juce::PropertiesFile prefs(file, o);
-    prefs.setValue("InterfaceScale", percent);
-    ASSERT_TRUE(prefs.saveIfNeeded()) << file.getFullPathName();
-}
-
-#ifdef BRIMLINE_ART_DIR
-// Copies the drawn images where the plug-in looks for them in the test home.
-void InstallArt()
-{
-    const char* data = std::getenv("XDG_DATA_HOME");
-    ASSERT_NE(data, nullptr);
-    const juce::File gui = juce::File(data).getChildFile("Kovaro/Brimline 6/gui");
-    gui.createDirectory();
-    for (const auto& f : juce::File(BRIMLINE_ART_DIR)
-                             .getChildFile("gui")
-                             .findChildFiles(juce::File::findFiles, false, "*.png"))
-        f.copyFileTo(gui.getChildFile(f.getFileName()));
-}
-#endif
 
 // One instance with its editor open in a window of the host, as a DAW holds
 // a plug-in's view; with open false, the instance alone until Open.

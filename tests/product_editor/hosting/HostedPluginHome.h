@@ -1,0 +1,37 @@
+#pragma once
+
+// What a hosted plug-in finds in the test home: the interface scale in its
+// preferences file, and its drawn images where it looks for them.
+
+#include <gtest/gtest.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstdlib>
+
+// The plug-in's preferences file, as the next instance reads it.
+inline void StoreInterfaceScale(int percent)
+{
+    juce::PropertiesFile::Options o;
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    const juce::File file = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                                .getChildFile("Kovaro/Brimline 6/Brimline 6 Prefs.xml");
+    file.getParentDirectory().createDirectory();
+    juce::PropertiesFile prefs(file, o);
+    prefs.setValue("InterfaceScale", percent);
+    ASSERT_TRUE(prefs.saveIfNeeded()) << file.getFullPathName();
+}
+
+#ifdef BRIMLINE_ART_DIR
+// Copies the drawn images where the plug-in looks for them in the test home.
+inline void InstallArt()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    const juce::File gui = juce::File(data).getChildFile("Kovaro/Brimline 6/gui");
+    gui.createDirectory();
+    for (const auto& f : juce::File(BRIMLINE_ART_DIR)
+                             .getChildFile("gui")
+                             .findChildFiles(juce::File::findFiles, false, "*.png"))
+        f.copyFileTo(gui.getChildFile(f.getFileName()));
+}
+#endif
