@@ -447,6 +447,7 @@ TEST_F(DialogWindows, MessagesShowThePathWholeAndAnswerReturnAndEscape)
             [&](KoMessageDialog& d)
             {
                 lines = d.getMessageComponent().lines;
+                Picture(d, "dialog-message.png");
                 const juce::String how(c.how);
                 if (how == "return")
                     Key(d, kReturn);
@@ -485,8 +486,10 @@ TEST_F(DialogWindows, ExportAsksBeforeReplacingAndImportReadsTheFile)
         juce::MessageManager::callAsync(
             [safe]
             {
-                if (safe != nullptr)
-                    Key(*safe, kReturn);
+                if (safe == nullptr)
+                    return;
+                Picture(*safe, "dialog-file-chooser.png");
+                Key(*safe, kReturn);
             });
     };
     bool asked = false;
