@@ -97,18 +97,22 @@ namespace
 // the focus by bringing the modal windows to the front, the dialog first and
 // then this window behind it; on X11 that last restack puts the dialog under
 // this window instead (JUCE 7.0.5 hands XRestackWindows the two windows the
-// wrong way round). Once that is done, the dialog comes back to the front.
+// wrong way round). Once that is done, the dialog comes back to the front;
+// and again a little later, as the window manager may carry out the raise
+// that brought this window forward only after that.
 void BringDialogBackAbove(juce::Component& manager)
 {
     auto* modal = juce::Component::getCurrentlyModalComponent();
     if (modal == nullptr || modal == &manager)
         return;
-    juce::MessageManager::callAsync(
-        [dialog = juce::Component::SafePointer<juce::Component>(modal)]
-        {
-            if (dialog != nullptr && dialog->isCurrentlyModal())
-                dialog->toFront(true);
-        });
+    const auto raise = [dialog = juce::Component::SafePointer<juce::Component>(modal)]
+    {
+        if (dialog != nullptr && dialog->isCurrentlyModal())
+            dialog->toFront(true);
+    };
+    juce::MessageManager::callAsync(raise);
+    for (const int ms : {100, 300})
+        juce::Timer::callAfterDelay(ms, raise);
 }
 } // namespace
 
