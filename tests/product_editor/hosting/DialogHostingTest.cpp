@@ -9,6 +9,7 @@
 // covered; each is tried several times, as a fault of timing shows only now
 // and then.
 #include "HostedPluginHome.h"
+#include "HostedView.h"
 #include "MessagePump.h"
 #include "PluginHost.h"
 #include "XUser.h"
@@ -28,20 +29,17 @@ namespace
 {
 struct Setting
 {
-    const char* format;
-    const char* bundle;
+    Format format;
     int scale;
 };
 
 void PrintTo(const Setting& s, std::ostream* os)
 {
-    *os << s.format << " " << s.scale << "%";
+    *os << s.format.name << " " << s.scale << "%";
 }
 
-const Setting kSettings[] = {{"VST3", BRIMLINE_VST3_BUNDLE, 100},
-                             {"VST3", BRIMLINE_VST3_BUNDLE, 200},
-                             {"LV2", BRIMLINE_LV2_BUNDLE, 100},
-                             {"LV2", BRIMLINE_LV2_BUNDLE, 200}};
+const Setting kSettings[] = {
+    {kFormats[0], 100}, {kFormats[0], 200}, {kFormats[1], 100}, {kFormats[1], 200}};
 
 // A command as the user reaches it: the toolbar button's centre in the
 // editor at 100 %, and the item's row among the menu's rows.
@@ -71,19 +69,6 @@ void WriteUserPresets()
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE(file.replaceWithText("preset name = \"A\", plug = Brimline 6, version = 617, "
                                      "numparam = 10\n1 1 -6 100 -0.1 0\n16 3 0 1\n"));
-}
-
-// A picture of a failed opening, left in the build tree for a reviewer.
-void Keep(const juce::Image& image, const juce::String& name)
-{
-#ifdef BRIMLINE_TEST_OUTPUT_DIR
-    const juce::File out = juce::File(BRIMLINE_TEST_OUTPUT_DIR).getChildFile(name + ".png");
-    out.deleteFile();
-    juce::FileOutputStream stream(out);
-    juce::PNGImageFormat().writeImageToStream(image, stream);
-#else
-    juce::ignoreUnused(image, name);
-#endif
 }
 
 // The share (0..1) of the pixels of a that b shows too, within a small
@@ -228,13 +213,9 @@ protected:
 TEST_P(DialogHosting, ADialogFromTheMenusShowsWholeAndTheEditorRepaintsWhatTheMenuCovered)
 {
     const Setting& s = GetParam();
-    juce::String error;
-    auto plugin = host.Load(juce::File(s.bundle), 48000.0, 256, error);
-    ASSERT_NE(plugin, nullptr) << error;
-    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
-    ASSERT_NE(editor, nullptr);
-    editor->addToDesktop(0);
-    editor->setVisible(true);
+    OpenView view(host, s.format);
+    ASSERT_NE(view.editor, nullptr);
+    juce::AudioProcessorEditor* editor = view.editor.get();
     const juce::Rectangle<int> size(561 * s.scale / 100, 590 * s.scale / 200);
     EXPECT_TRUE(PumpUntil([&] { return editor->getLocalBounds() == size; }));
     Pump(500);
@@ -287,24 +268,19 @@ TEST_P(DialogHosting, ADialogFromTheMenusShowsWholeAndTheEditorRepaintsWhatTheMe
             if (HasFailure())
             {
                 const juce::String name =
-                    juce::String("dialog-hosting-") + s.format + juce::String(s.scale) + "-" +
+                    juce::String("dialog-hosting-") + s.format.name + juce::String(s.scale) + "-" +
                     juce::String(c.name).retainCharacters(
                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
-                Keep(o.frames.front().dialog, name + "-first");
-                Keep(o.frames.back().dialog, name + "-last");
-                Keep(o.whole, name + "-whole");
-                Keep(before, name + "-editor-before");
-                Keep(o.frames.back().covered, name + "-menu-area");
+                WritePicture(o.frames.front().dialog, name + "-first");
+                WritePicture(o.frames.back().dialog, name + "-last");
+                WritePicture(o.whole, name + "-whole");
+                WritePicture(before, name + "-editor-before");
+                WritePicture(o.frames.back().covered, name + "-menu-area");
                 break;
             }
         }
-
-    plugin->editorBeingDeleted(editor.get());
-    editor.reset();
-    plugin.reset();
-    Pump(50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DialogHosting, testing::ValuesIn(kSettings),
                          [](const testing::TestParamInfo<Setting>& i)
-                         { return i.param.format + std::to_string(i.param.scale); });
+                         { return i.param.format.name + std::to_string(i.param.scale); });

@@ -5,6 +5,7 @@
 // while it is open, up or down; and a host window held larger than that
 // shows no unpainted area.
 #include "HostedPluginHome.h"
+#include "HostedView.h"
 #include "MessagePump.h"
 #include "PluginHost.h"
 #include "XWindows.h"
@@ -16,73 +17,6 @@
 
 namespace
 {
-struct Format
-{
-    const char* name;
-    const char* bundle;
-};
-
-// Listed and reported by its name, not by its bytes (pointers that change
-// from build to build).
-void PrintTo(const Format& f, std::ostream* os)
-{
-    *os << f.name;
-}
-
-const Format kFormats[] = {{"VST3", BRIMLINE_VST3_BUNDLE}, {"LV2", BRIMLINE_LV2_BUNDLE}};
-
-// One instance with its editor open in a window of the host, as a DAW holds
-// a plug-in's view; with open false, the instance alone until Open.
-struct OpenView
-{
-    OpenView(PluginHost& host, const Format& f, bool open = true)
-    {
-        juce::String error;
-        plugin = host.Load(juce::File(f.bundle), 48000.0, 256, error);
-        if (plugin == nullptr)
-        {
-            ADD_FAILURE() << error;
-            return;
-        }
-        if (open)
-            Open();
-    }
-    void Open()
-    {
-        editor.reset(plugin->createEditorIfNeeded());
-        if (editor == nullptr)
-        {
-            ADD_FAILURE() << "no editor";
-            return;
-        }
-        editor->addToDesktop(0);
-        editor->setVisible(true);
-        Pump(100);
-    }
-    ~OpenView()
-    {
-        if (editor != nullptr)
-            plugin->editorBeingDeleted(editor.get());
-        editor.reset();
-        plugin.reset();
-        Pump(50);
-    }
-    bool Is(int w, int h) const
-    {
-        return editor != nullptr && std::abs(editor->getWidth() - w) <= 1 &&
-               std::abs(editor->getHeight() - h) <= 1;
-    }
-    juce::String Size() const
-    {
-        return editor == nullptr
-                   ? juce::String("none")
-                   : juce::String(editor->getWidth()) + " x " + juce::String(editor->getHeight());
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
-
 class EditorScaleHosting : public testing::TestWithParam<Format>
 {
 protected:
@@ -163,12 +97,7 @@ TEST_P(EditorScaleHosting, AHostWindowShrinksWithTheScaleOrShowsNoUnpaintedArea)
         });
     ASSERT_EQ(shot.getBounds(), juce::Rectangle<int>(0, 0, 1122, 590));
     EXPECT_FALSE(black.hasValue()) << "black at " << black->toString();
-    const juce::File out =
-        juce::File(BRIMLINE_TEST_OUTPUT_DIR)
-            .getChildFile(juce::String("editor-held-larger-") + GetParam().name + ".png");
-    out.deleteFile();
-    juce::FileOutputStream stream(out);
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(shot, stream));
+    EXPECT_TRUE(WritePicture(shot, juce::String("editor-held-larger-") + GetParam().name));
 }
 
 // Every open editor of the process follows a new scale: here a second

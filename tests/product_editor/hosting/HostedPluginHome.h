@@ -1,10 +1,12 @@
 #pragma once
 
 // What a hosted plug-in finds in the test home: the interface scale in its
-// preferences file, and its drawn images where it looks for them.
+// preferences file, and its drawn images where it looks for them; and where
+// the tests leave their pictures for a reviewer.
 
 #include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cstdlib>
 
@@ -35,3 +37,18 @@ inline void InstallArt()
         f.copyFileTo(gui.getChildFile(f.getFileName()));
 }
 #endif
+
+// Writes a picture into the build tree as name.png, for a reviewer to look
+// at; false when it could not be written.
+inline bool WritePicture(const juce::Image& image, const juce::String& name)
+{
+#ifdef BRIMLINE_TEST_OUTPUT_DIR
+    const juce::File out = juce::File(BRIMLINE_TEST_OUTPUT_DIR).getChildFile(name + ".png");
+    out.deleteFile();
+    juce::FileOutputStream stream(out);
+    return juce::PNGImageFormat().writeImageToStream(image, stream);
+#else
+    juce::ignoreUnused(image, name);
+    return false;
+#endif
+}
