@@ -146,12 +146,40 @@ float KoEditor::getInterfaceScale()
 
 void KoEditor::takeCurrentInterfaceScale()
 {
+    // Taken before the read: a write that comes after it is seen later.
+    if (processor.prefs != nullptr)
+        prefsSeen = StampOf(processor.prefs->getFile());
     // A file that cannot be read leaves the process's scale as it is.
     if (gKoScaleChoiceUnsaved || processor.prefs == nullptr || !processor.reloadPrefs())
         resizeToInterfaceScale();
     else
         setInterfaceScalePct(StoredScalePct(*processor.prefs));
     hostWindowWatch.start();
+    scaleFollower.startTimer(kScaleFollowMs);
+}
+
+KoEditor::FileStamp KoEditor::StampOf(const juce::File& f)
+{
+    return {f.getLastModificationTime().toMilliseconds(), f.getSize()};
+}
+
+void KoEditor::followStoredInterfaceScale()
+{
+    juce::PropertiesFile* prefs = processor.prefs.get();
+    // A choice the file could not keep, here or in this instance's own
+    // settings, stays the process's.
+    if (prefs == nullptr || prefs->getFile() == juce::File() || gKoScaleChoiceUnsaved ||
+        prefs->needsToBeSaved())
+        return;
+    const FileStamp now = StampOf(prefs->getFile());
+    if (now == prefsSeen)
+        return;
+    prefsSeen = now;
+    if (!processor.reloadPrefs())
+        return;
+    const int percent = StoredScalePct(*prefs);
+    if (percent != juce::roundToInt(gKoInterfaceScale * 100.0f))
+        setInterfaceScalePct(percent);
 }
 
 void KoEditor::placeContent()

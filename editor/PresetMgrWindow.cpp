@@ -1,5 +1,6 @@
 #include "PresetMgrWindow.h"
 
+#include "KoDialogOwner.h"
 #include "KoEditor.h"
 #include "KoPresetBanks.h"
 
@@ -142,23 +143,30 @@ KoPresetResult KoApplyPresetManager(KoPresetBanks& presets, PresetListEditor& li
 }
 
 bool KoFillPresetManager(KoPresetBanks& presets, PresetListEditor& list,
-                         std::vector<std::string>* base)
+                         std::vector<std::string>* base, juce::Component* owner)
 {
     std::vector<p_tag*> copy;
     if (!presets.CopyUserPresets(&copy, base))
         return false;
     list.setPresets(&copy);
-    list.beforeEdit = [&presets, base](std::vector<p_tag*>* working)
-    { presets.RebaseUserPresets(working, base); };
+    // A press on Rename or Delete may still come after the window the
+    // command serves went, and presets with it: the copy stays as it is.
+    list.beforeEdit =
+        [&presets, base, named = owner != nullptr,
+         alive = juce::Component::SafePointer<juce::Component>(owner)](std::vector<p_tag*>* working)
+    {
+        if (!named || alive != nullptr)
+            presets.RebaseUserPresets(working, base);
+    };
     return true;
 }
 
 KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner)
 {
-    const juce::Component::SafePointer<juce::Component> alive(owner);
+    const KoDialogOwnerScope scope(owner);
     std::vector<std::string> base;
     PresetMgrWindow window;
-    if (!KoFillPresetManager(presets, window.content.listEditor, &base))
+    if (!KoFillPresetManager(presets, window.content.listEditor, &base, owner))
         return {false, {false, "There is not enough memory to open the Preset Manager."}};
 
     const juce::Rectangle<int> area = KoDialogScreenArea(window);
@@ -170,7 +178,7 @@ KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner
     KoKeepWindowOnTop(window);
     window.setVisible(true);
     KoPaintWindowNow(window);
-    if (window.runModalLoop() == 0 || (owner != nullptr && alive == nullptr))
+    if (KoRunModalLoop(window) == 0)
         return {}; // the working copy goes with the window
     return {true, KoApplyPresetManager(presets, window.content.listEditor, base)};
 }
