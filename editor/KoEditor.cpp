@@ -8,6 +8,10 @@
 #include "fx/FxUIParam.h"
 #include "log/KoLog.h"
 
+#if JUCE_LINUX || JUCE_BSD
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -160,7 +164,20 @@ void KoEditor::takeCurrentInterfaceScale()
 
 KoEditor::FileStamp KoEditor::StampOf(const juce::File& f)
 {
-    return {f.getLastModificationTime().toMilliseconds(), f.getSize()};
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE's modification time has whole seconds: two saves of one size
+    // within a second would look the same. A save replaces the file, so its
+    // inode tells them apart too.
+    struct stat st
+    {
+    };
+    if (stat(f.getFullPathName().toRawUTF8(), &st) != 0)
+        return {};
+    return {(juce::int64)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec,
+            (juce::int64)st.st_size, (juce::int64)st.st_ino};
+#else
+    return {f.getLastModificationTime().toMilliseconds(), f.getSize(), 0};
+#endif
 }
 
 void KoEditor::followStoredInterfaceScale()

@@ -152,10 +152,10 @@ private:
     // What the preferences file looked like when this editor last read it.
     struct FileStamp
     {
-        juce::int64 modified = 0, size = -1;
+        juce::int64 modified = 0, size = -1, inode = 0;
         bool operator==(const FileStamp& o) const
         {
-            return modified == o.modified && size == o.size;
+            return modified == o.modified && size == o.size && inode == o.inode;
         }
     };
     static FileStamp StampOf(const juce::File& f);

@@ -10,11 +10,16 @@
 
 namespace
 {
-const juce::Font kFont(15.0f);
+// The messages' font; made in each test, as JUCE's font cache must not
+// outlive the test program's JUCE.
+juce::Font MessageFont()
+{
+    return juce::Font(15.0f);
+}
 
 float Width(const juce::String& s)
 {
-    return kFont.getStringWidthFloat(s);
+    return MessageFont().getStringWidthFloat(s);
 }
 
 juce::String WithoutBlanks(const juce::String& s)
@@ -42,7 +47,7 @@ TEST(KoMessageLines, PathsStayWholeOrAreCutBetweenNonBlanks)
     for (const float width : {pathWidth + 1.0f, pathWidth * 0.6f, pathWidth * 0.3f, 40.0f})
     {
         SCOPED_TRACE(width);
-        const juce::StringArray lines = KoMessageLines(text, kFont, width);
+        const juce::StringArray lines = KoMessageLines(text, MessageFont(), width);
         ExpectFits(lines, width);
         int first = 0;
         while (first < lines.size() && !lines[first].startsWithChar('/'))
@@ -109,7 +114,7 @@ TEST(KoMessageLines, SentencesAroundAPathWrapAtTheirBlanks)
         for (const float width : {440.0f, 576.0f, Width(c.path) * 0.6f})
         {
             SCOPED_TRACE(testing::Message() << c.text << " at " << width);
-            const juce::StringArray lines = KoMessageLines(c.text, kFont, width);
+            const juce::StringArray lines = KoMessageLines(c.text, MessageFont(), width);
             ExpectFits(lines, width);
             EXPECT_EQ(WithoutBlanks(lines.joinIntoString("")), WithoutBlanks(c.text));
             // The words around the path are whole words of the text.
