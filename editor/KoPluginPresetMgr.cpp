@@ -72,9 +72,11 @@ KoPresetResult KoPluginPresetMgr::RunExport()
     // Refused in the chooser, before it offers to replace the file.
     const juce::File file = KoChooseFile(
         "Save file as", true, {},
-        [this](const juce::File& f)
+        // The path, not this: the chooser may still take a press after the
+        // editor, and this with it, went.
+        [user = GetUserPresetPath()](const juce::File& f)
         {
-            return PresetFileIsUserFileOrKin(GetUserPresetPath(), f.getFullPathName().toStdString())
+            return PresetFileIsUserFileOrKin(user, f.getFullPathName().toStdString())
                        ? "The user presets cannot be exported onto the user preset file, its "
                          "lock file or one of its backups:\n" +
                              f.getFullPathName() + "\nChoose another file."
