@@ -94,6 +94,13 @@ void PresetMgrWindow::closeButtonPressed()
 
 namespace
 {
+void RaiseIfModal(const juce::Component::SafePointer<juce::Component>& dialog)
+{
+    if (dialog != nullptr && dialog->isCurrentlyModal())
+        dialog->toFront(true);
+}
+} // namespace
+
 // While Rename runs, JUCE answers this window coming to the front or taking
 // the focus by bringing the modal windows to the front, the dialog first and
 // then this window behind it; on X11 that last restack puts the dialog under
@@ -101,32 +108,38 @@ namespace
 // wrong way round). Once that is done, the dialog comes back to the front;
 // and again a little later, as the window manager may carry out the raise
 // that brought this window forward only after that.
-void BringDialogBackAbove(juce::Component& manager)
+void PresetMgrWindow::bringDialogBackAbove()
 {
     auto* modal = juce::Component::getCurrentlyModalComponent();
-    if (modal == nullptr || modal == &manager)
+    if (modal == nullptr || modal == this)
         return;
-    const auto raise = [dialog = juce::Component::SafePointer<juce::Component>(modal)]
-    {
-        if (dialog != nullptr && dialog->isCurrentlyModal())
-            dialog->toFront(true);
-    };
-    juce::MessageManager::callAsync(raise);
-    for (const int ms : {100, 300})
-        juce::Timer::callAfterDelay(ms, raise);
+    dialogAbove = modal;
+    juce::MessageManager::callAsync([dialog = dialogAbove] { RaiseIfModal(dialog); });
+    // The later raises on the window's own timer: nothing stays pending
+    // once the window has gone.
+    raiseTicks = 0;
+    startTimer(kRaiseTickMs);
 }
-} // namespace
+
+void PresetMgrWindow::timerCallback()
+{
+    ++raiseTicks;
+    if (raiseTicks == 1 || raiseTicks == 3)
+        RaiseIfModal(dialogAbove);
+    if (raiseTicks >= 3)
+        stopTimer();
+}
 
 void PresetMgrWindow::broughtToFront()
 {
-    BringDialogBackAbove(*this);
+    bringDialogBackAbove();
 }
 
 void PresetMgrWindow::activeWindowStatusChanged()
 {
     juce::DocumentWindow::activeWindowStatusChanged();
     if (isActiveWindow())
-        BringDialogBackAbove(*this);
+        bringDialogBackAbove();
 }
 
 float PresetMgrWindow::getDesktopScaleFactor() const

@@ -26,7 +26,7 @@ public:
 };
 
 // The "Preset Manager" window: Return acts as OK, its close button cancels.
-class PresetMgrWindow : public juce::DocumentWindow
+class PresetMgrWindow : public juce::DocumentWindow, private juce::Timer
 {
 public:
     PresetMgrWindow();
@@ -40,6 +40,16 @@ public:
     void activeWindowStatusChanged() override;
 
     PresetMgrComponent content;
+
+private:
+    // Puts the modal dialog above this window now, and again 100 and 300 ms
+    // later (see the source).
+    void bringDialogBackAbove();
+    void timerCallback() override;
+
+    static constexpr int kRaiseTickMs = 100;
+    juce::Component::SafePointer<juce::Component> dialogAbove;
+    int raiseTicks = 0;
 };
 
 // Opening the Preset Manager: its list gets a working copy of the main
