@@ -36,6 +36,28 @@ void Picture(juce::Component& w, const char* name)
 #endif
 }
 
+// Puts file in the chooser, then presses Return from the message loop: the
+// question or message that may follow runs a modal loop of its own, which a
+// script's step must not be inside. picture: a name to leave the chooser's
+// picture under first.
+void ChooseAndReturnLater(KoFileChooserDialog& d, const juce::File& file,
+                          const char* picture = nullptr)
+{
+    auto& browser = d.getChooserComponent().browser;
+    browser.setRoot(file.getParentDirectory());
+    browser.setFileName(file.getFileName());
+    juce::Component::SafePointer<KoFileChooserDialog> safe(&d);
+    juce::MessageManager::callAsync(
+        [safe, picture]
+        {
+            if (safe == nullptr)
+                return;
+            if (picture != nullptr)
+                Picture(*safe, picture);
+            Key(*safe, kReturn);
+        });
+}
+
 class DialogWindows : public testing::Test
 {
 protected:
@@ -589,22 +611,7 @@ TEST_F(DialogWindows, ExportAsksBeforeReplacingAndImportReadsTheFile)
     ASSERT_TRUE(folder.getFile().createDirectory());
     const juce::File out = folder.getFile().getChildFile("out.txt");
     auto choose = [&](KoFileChooserDialog& d)
-    {
-        auto& browser = d.getChooserComponent().browser;
-        browser.setRoot(folder.getFile());
-        browser.setFileName(out.getFileName());
-        // Later: the question it may ask runs a modal loop of its own, which
-        // the script's step must not be inside.
-        juce::Component::SafePointer<KoFileChooserDialog> safe(&d);
-        juce::MessageManager::callAsync(
-            [safe]
-            {
-                if (safe == nullptr)
-                    return;
-                Picture(*safe, "dialog-file-chooser.png");
-                Key(*safe, kReturn);
-            });
-    };
+    { ChooseAndReturnLater(d, out, "dialog-file-chooser.png"); };
     bool asked = false;
     ModalScript script({AtFirstSight<KoFileChooserDialog>(choose),
                         AtFirstSight<KoFileChooserDialog>(choose),
@@ -646,20 +653,7 @@ TEST_F(DialogWindows, ExportRefusesTheUserPresetFileBeforeAskingToReplaceIt)
             a.editor.setInterfaceScalePct(percent);
             juce::String title;
             juce::StringArray lines;
-            auto choose = [&](KoFileChooserDialog& d)
-            {
-                auto& browser = d.getChooserComponent().browser;
-                browser.setRoot(target.getParentDirectory());
-                browser.setFileName(target.getFileName());
-                // Later: the message runs a modal loop of its own.
-                juce::Component::SafePointer<KoFileChooserDialog> safe(&d);
-                juce::MessageManager::callAsync(
-                    [safe]
-                    {
-                        if (safe != nullptr)
-                            Key(*safe, kReturn);
-                    });
-            };
+            auto choose = [&](KoFileChooserDialog& d) { ChooseAndReturnLater(d, target); };
             ModalScript script(
                 {AtFirstSight<KoFileChooserDialog>(choose),
                  On<KoMessageDialog>(
