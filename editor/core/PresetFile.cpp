@@ -435,18 +435,19 @@ private:
         }
         // Without a count the values cannot be told from the next entry's
         // words, and every writer gives the version.
-        const auto given = [&](const char* key)
-        { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+        const auto missing = [&](const char* key, const std::string& value)
+        {
+            const bool given = std::find(keys.begin(), keys.end(), key) != keys.end();
+            if (given && !Blank(value))
+                return false;
+            Fail(lineNo, given ? "%s without a value, line %d" : "header without %s, line %d", key,
+                 lineNo);
+            return true;
+        };
         long count = 0;
         long ver = 0;
-        if (!given("numparam") || Blank(numparam))
-        {
-            Fail(lineNo,
-                 given("numparam") ? "numparam without a value, line %d"
-                                   : "header without numparam, line %d",
-                 lineNo);
+        if (missing("numparam", numparam))
             return Damaged(names);
-        }
         if (!ReadWholeNumber(numparam, &count))
         {
             // "numparam = 101 1 -6 100 -0.1 0": the line break after the
@@ -462,14 +463,8 @@ private:
             Fail(lineNo, "numparam %.32s out of range, line %d", numparam.c_str(), lineNo);
             return Damaged(names);
         }
-        if (!given("version") || Blank(version))
-        {
-            Fail(lineNo,
-                 given("version") ? "version without a value, line %d"
-                                  : "header without version, line %d",
-                 lineNo);
+        if (missing("version", version))
             return Damaged(names);
-        }
         if (!ReadWholeNumber(version, &ver))
         {
             Fail(lineNo, "version '%.32s' is not a number, line %d", version.c_str(), lineNo);
