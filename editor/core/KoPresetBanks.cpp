@@ -138,17 +138,21 @@ std::vector<std::string> Merge(const MergePlan& plan, const std::vector<std::str
 // Whether a file read as text, holding theirs, can stand for the file as its
 // writer meant it, so that what it lacks of base (the file as last seen
 // here) was removed by someone. Our writer ends its files with a line that
-// says so (the parse counts one without it as damaged). A file without it,
-// by hand or by an older writer, stands unless it has damaged entries, ends
-// inside a line, or was shortened in place (the same file, by a hand edit
-// or an older writer that died half-way) to a leading part of base.
-bool ReadWhole(const std::string& text, int damaged, bool closed, bool inPlace,
+// says so (the parse counts one without it as damaged), and never leaves one
+// empty: an empty file where one of ours stood (baseClosed) was cut to
+// nothing. A file without that line, by hand or by an older writer, stands
+// unless it has damaged entries, ends inside a line, or was shortened in
+// place (the same file, by a hand edit or an older writer that died
+// half-way) to a leading part of base.
+bool ReadWhole(const std::string& text, int damaged, bool closed, bool inPlace, bool baseClosed,
                const std::vector<std::string>& theirs, const std::vector<std::string>& base)
 {
     if (damaged > 0)
         return false;
     if (closed)
         return true;
+    if (text.empty() && baseClosed)
+        return false;
     if (!text.empty() && text.back() != '\n' && text.back() != '\r')
         return false;
     return !(inPlace && theirs.size() < base.size() &&
@@ -418,16 +422,22 @@ void KoPresetBanks::LoadUserPresets()
     TakeUserFile(err, std::move(text), id);
 }
 
-void KoPresetBanks::TakeUserFile(int err, std::string text, const PresetFileId& id)
+void KoPresetBanks::SeenFile(const PresetFileId& id, std::string text, bool closed)
 {
-    ClearUserLists();
     fileId = id;
-    fileText.clear();
+    fileText = std::move(text);
+    fileClosed = closed;
     fileDamaged = 0;
     fileLoss.clear();
     fileUnreadable = 0;
     skipped = false;
     skippedText.clear();
+}
+
+void KoPresetBanks::TakeUserFile(int err, std::string text, const PresetFileId& id)
+{
+    ClearUserLists();
+    SeenFile(id, {}, false);
     if (err != 0 && err != ENOENT)
     {
         // Not there to be read, but there: a later save must not replace it.
@@ -440,6 +450,7 @@ void KoPresetBanks::TakeUserFile(int err, std::string text, const PresetFileId& 
     else if (err == 0)
     {
         const FileRead read = ReadInto(text, userPresetPath, nullptr);
+        fileClosed = read.closed;
         fileDamaged = read.damaged;
         fileLoss = read.loss;
         fileText = std::move(text);
@@ -534,6 +545,7 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         std::vector<std::string> merged = ours;
         MergePlan plan;
         bool damaged = false;
+        bool emptied = false; // cut to nothing: no bytes to keep
         std::string loss;
         if (IsAsLastSeen(readErr, theirText) || readErr == ENOENT)
         {
@@ -550,10 +562,11 @@ KoPresetResult KoPresetBanks::WriteUserFile()
             damaged = read.damaged > 0;
             loss = read.loss;
             const bool whole = ReadWhole(theirText, read.damaged, read.closed,
-                                         SameInode(now, fileId), theirs, fileEntries);
+                                         SameInode(now, fileId), fileClosed, theirs, fileEntries);
             if (!whole && gKoLogLevel >= 2)
                 KoLog2(kTag, "%s could not be read whole: the presets it lacks are kept",
                        userPresetPath.c_str());
+            emptied = !whole && theirText.empty();
             plan = PlanMerge(ours, fileEntries, theirs, whole);
             merged = Merge(plan, ours, theirs);
         }
@@ -602,13 +615,7 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         if (err != 0)
             return Fail("cannot write " + userPresetPath + ": " + std::strerror(err) + keptWords());
 
-        fileId = written;
-        fileText = text;
-        fileDamaged = 0;
-        fileLoss.clear();
-        fileUnreadable = 0;
-        skipped = false;
-        skippedText.clear();
+        SeenFile(written, text, true);
         if (merged != ours)
         {
             // Show what the file holds now, the other writer's presets
@@ -629,6 +636,10 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         KoPresetResult done;
         if (damaged)
             done.message = loss + ". The file as it was is kept in " + kept + ".";
+        else if (emptied)
+            done.message = userPresetPath +
+                           " was found empty, cut short: no preset was taken as removed, and "
+                           "those it held are in it again.";
         return done;
     }
 }
@@ -942,7 +953,8 @@ bool KoPresetBanks::RefreshUserPresets()
     }
     std::vector<std::string> theirs;
     const FileRead read = ReadInto(text, userPresetPath, &theirs);
-    if (!ReadWhole(text, read.damaged, read.closed, SameInode(id, fileId), theirs, fileEntries))
+    if (!ReadWhole(text, read.damaged, read.closed, SameInode(id, fileId), fileClosed, theirs,
+                   fileEntries))
     {
         // Reading it would drop what it lacks from the lists, and the next
         // save would then write the file without it.

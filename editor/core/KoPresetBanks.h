@@ -183,6 +183,9 @@ private:
     // is logged.
     FileRead ReadInto(const std::string& text, const std::string& path,
                       std::vector<std::string>* entries);
+    // Notes the user preset file as last read or written here: id holding
+    // text, with no damage known yet.
+    void SeenFile(const PresetFileId& id, std::string text, bool closed);
     // Empties the user lists and fills them from the user preset file as
     // read (err from PresetFileReadAll), which becomes the file last seen.
     void TakeUserFile(int err, std::string text, const PresetFileId& id);
@@ -263,6 +266,7 @@ private:
     // or the errno that kept it from being read at all.
     PresetFileId fileId;
     std::string fileText;
+    bool fileClosed = false; // ends with our writer's last line
     std::vector<std::string> fileEntries;
     int fileDamaged = 0;
     std::string fileLoss;

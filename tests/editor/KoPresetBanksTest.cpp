@@ -1337,6 +1337,7 @@ TEST_F(Banks, AFileCutShortCostsNoneOfThisProgramsPresets)
         std::vector<std::string> want;
         bool afterAnotherSave; // another program saved E before the change
         bool told;             // the save keeps a backup and says so
+        const char* words = "";
     };
     const Case cases[] = {
         {"cut at an entry's start", [&] { ASSERT_EQ(::truncate(path.c_str(), p5()), 0); },
@@ -1346,11 +1347,14 @@ TEST_F(Banks, AFileCutShortCostsNoneOfThisProgramsPresets)
         {"cut inside a header", [&] { ASSERT_EQ(::truncate(path.c_str(), p5() + 12), 0); },
          plus(all), false, true},
         {"cut to nothing", [&] { ASSERT_EQ(::truncate(path.c_str(), 0), 0); }, plus(all), false,
-         false},
+         false, "was found empty, cut short"},
         {"cut at an entry's start after another program's save",
          [&] { ASSERT_EQ(::truncate(path.c_str(), p5()), 0); }, plus(all), true, true},
         {"cut inside an entry after another program's save",
          [&] { ASSERT_EQ(::truncate(path.c_str(), p5() + 90), 0); }, plus(all), true, true},
+        {"cut to nothing after another program's save",
+         [&] { ASSERT_EQ(::truncate(path.c_str(), 0), 0); }, plus(all), true, false,
+         "was found empty, cut short: no preset was taken as removed"},
         {"another program removed the last five",
          [&] { WriteAsAnotherProgram(path, File(firstFive)); },
          plus({all.begin(), all.begin() + 5}), false, false},
@@ -1390,6 +1394,7 @@ TEST_F(Banks, AFileCutShortCostsNoneOfThisProgramsPresets)
         EXPECT_EQ(Starting(folder, "Brimline 6 Presets backup ").size(), c.told ? 1u : 0u);
         EXPECT_EQ(saved.message.find("The file as it was is kept in ") != std::string::npos, c.told)
             << saved.message;
+        EXPECT_NE(saved.message.find(c.words), std::string::npos) << saved.message;
 
         // The other program's next save takes this one's presets in too.
         ASSERT_TRUE(other.banks.SaveUserPresets().ok);
