@@ -310,6 +310,14 @@ struct Silent : benchmark::BenchmarkReporter
     void ReportRuns(const std::vector<Run>&) override {}
 };
 
+// Every column as wide as the widest of its header and the figures.
+constexpr int kFigureWidth = 13;
+
+int ColumnWidth(const std::string& column)
+{
+    return std::max(kFigureWidth, (int)column.size());
+}
+
 void PrintRow(const std::string& row, const std::vector<std::string>& columns, int width)
 {
     const auto found = gFigures.find(row);
@@ -320,24 +328,24 @@ void PrintRow(const std::string& row, const std::vector<std::string>& columns, i
     {
         const auto v = found->second.find(c);
         if (v == found->second.end())
-            std::printf(" %13s |", "-");
+            std::printf(" %*s |", ColumnWidth(c), "-");
         else
-            std::printf(" %13.1f |", v->second);
+            std::printf(" %*.1f |", ColumnWidth(c), v->second);
     }
     std::printf("\n");
 }
 
 void PrintTable(const std::vector<std::string>& rows, const std::vector<std::string>& columns)
 {
-    int width = 13;
+    int width = kFigureWidth;
     for (const auto& r : rows)
         width = std::max(width, (int)r.size());
     std::printf("| %-*s |", width, "ns per frame");
     for (const auto& c : columns)
-        std::printf(" %13s |", c.c_str());
+        std::printf(" %*s |", ColumnWidth(c), c.c_str());
     std::printf("\n|%s|", std::string(width + 2, '-').c_str());
-    for (size_t i = 0; i < columns.size(); ++i)
-        std::printf("---------------|");
+    for (const auto& c : columns)
+        std::printf("%s|", std::string(ColumnWidth(c) + 2, '-').c_str());
     std::printf("\n");
     for (const auto& r : rows)
         PrintRow(r, columns, width);
