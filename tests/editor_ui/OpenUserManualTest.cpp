@@ -230,15 +230,6 @@ TEST(KoOpenUserManual, AManualMissingOrAFolderIsReportedWithItsPath)
 
 namespace
 {
-// The manual's text as pdftotext reads it, every run of white space one
-// blank, so that a name broken across lines is still found.
-std::string ManualText()
-{
-    return juce::StringArray::fromTokens(juce::String::fromUTF8(ManualPdfText().c_str()), true)
-        .joinIntoString(" ")
-        .toStdString();
-}
-
 void Items(const juce::PopupMenu& menu, std::vector<std::string>& names)
 {
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
@@ -248,7 +239,7 @@ void Items(const juce::PopupMenu& menu, std::vector<std::string>& names)
 
 TEST(UserManualPdf, NamesEveryControlOfTheWindowEveryMenuCommandAndEveryShape)
 {
-    const std::string text = ManualText();
+    const std::string text = ManualPdfWords();
     ASSERT_FALSE(text.empty());
     // The words the panel and the toolbar show (A and B, single letters,
     // are found in any text).
@@ -287,7 +278,7 @@ TEST(UserManualPdf, NamesEveryControlOfTheWindowEveryMenuCommandAndEveryShape)
 
 TEST(UserManualPdf, SaysWhichChannelsEachFormatTakesAndWhatARateAbove192kHzDoes)
 {
-    const std::string text = ManualText();
+    const std::string text = ManualPdfWords();
     // A new instance reports the latency of the effect it starts with.
     Ri6Processor proc;
     const std::string said[] = {

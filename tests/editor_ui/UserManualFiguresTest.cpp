@@ -21,15 +21,6 @@
 
 namespace
 {
-// pdftotext writes groff's minus sign as U+2212.
-std::string PlainMinus(std::string s)
-{
-    const std::string minus = "\xe2\x88\x92";
-    for (size_t at; (at = s.find(minus)) != std::string::npos;)
-        s.replace(at, minus.size(), "-");
-    return s;
-}
-
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -139,10 +130,7 @@ TEST(UserManualFigures, NoiseOfEveryShapeIsTheFiltersToTheWholeDecibel)
 
 TEST(UserManualFigures, DefaultsAreThoseANewInstanceStartsWith)
 {
-    const std::string text = PlainMinus(
-        juce::StringArray::fromTokens(juce::String::fromUTF8(ManualPdfText().c_str()), true)
-            .joinIntoString(" ")
-            .toStdString());
+    const std::string text = ManualPdfWords();
     const std::string lead = "which a new instance starts with, sets: ";
     const size_t from = text.find(lead);
     ASSERT_NE(from, std::string::npos) << "the manual lists the defaults in one sentence";
@@ -345,10 +333,7 @@ TEST(UserManualFigures, DitherMarginOverTheCeilingIsWhatTheDitherDoesAndCanDo)
     }
 
     // What the text makes of it: the steps, and how far to lower the ceiling.
-    const std::string text = PlainMinus(
-        juce::StringArray::fromTokens(juce::String::fromUTF8(ManualPdfText().c_str()), true)
-            .joinIntoString(" ")
-            .toStdString());
+    const std::string text = ManualPdfWords();
     EXPECT_NE(text.find("by up to 1.5 steps of the word length with Flat, and by up to " +
                         std::to_string((int)std::ceil(anySteps)) + " steps"),
               std::string::npos);
@@ -410,10 +395,7 @@ TEST(UserManualFigures, StereoLinkAsTheManualGivesIt)
     const double rightGain = right - (-26.0 + makeup);
     EXPECT_NEAR(rightGain, leftGain, 0.01);
 
-    const std::string text = PlainMinus(
-        juce::StringArray::fromTokens(juce::String::fromUTF8(ManualPdfText().c_str()), true)
-            .joinIntoString(" ")
-            .toStdString());
+    const std::string text = ManualPdfWords();
     EXPECT_NE(text.find("In stereo the limiter is linked: it takes one gain for both channels"),
               std::string::npos);
     const std::string said =
