@@ -186,7 +186,7 @@ const double kFullScaleDb = 20.0 * std::log10(1.0 / kCeiling);
 // limiter at the ceiling for a minute, in dB above the ceiling. The dither
 // starts from the same state after every creation: the figure is the same
 // on every run.
-double DitheredExcessDb(float rate, int shape, int bits)
+double DitheredExcessDb(float rate, int shape, int bits, bool mute = false)
 {
     KoMaxiC kofx;
     KofxContext* c = kofx.MakeContext();
@@ -196,7 +196,8 @@ double DitheredExcessDb(float rate, int shape, int bits)
     {
         int param;
         float value;
-    } settings[] = {{2, -6.0f}, {4, -0.1f}, {5, 1.0f}, {6, (float)bits}, {7, (float)shape}};
+    } settings[] = {{2, -6.0f},       {4, -0.1f},        {5, 1.0f},
+                    {6, (float)bits}, {7, (float)shape}, {8, mute ? 1.0f : 0.0f}};
     for (const auto& s : settings)
         kofx.GetParamPtr(s.param)->SetValue(s.value);
     constexpr int kBlock = 512;
@@ -332,8 +333,13 @@ TEST(UserManualFigures, DitherMarginOverTheCeilingIsWhatTheDitherDoesAndCanDo)
         }
     }
 
+    // MUTE: plain rounding, half a step at most.
+    EXPECT_LE(DitheredExcessDb(44100.0f, 8, 16, true),
+              20.0 * std::log10(MostLevel(-0.1, 16, 0.5) / kCeiling));
+
     // What the text makes of it: the steps, and how far to lower the ceiling.
     const std::string text = ManualPdfWords();
+    EXPECT_NE(text.find("MUTE on too, plain rounding adds at most half a step"), std::string::npos);
     EXPECT_NE(text.find("by up to 1.5 steps of the word length with Flat, and by up to " +
                         std::to_string((int)std::ceil(anySteps)) + " steps"),
               std::string::npos);
