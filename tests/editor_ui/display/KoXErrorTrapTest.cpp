@@ -75,6 +75,16 @@ void ExpectHostGotOnly(const XErrorEvent& asked)
     gHostSaw.clear();
 }
 
+// An error of a taken connection stays with the trap, which counts it; the
+// host's handler sees nothing.
+void ExpectTaken(Display* d)
+{
+    const int taken = KoXErrorTrapCount();
+    MakeError(d);
+    EXPECT_TRUE(gHostSaw.empty());
+    EXPECT_EQ(KoXErrorTrapCount(), taken + 1);
+}
+
 class KoXErrorTrapTest : public testing::Test
 {
 protected:
@@ -110,11 +120,7 @@ TEST_F(KoXErrorTrapTest, TakesItsConnectionsErrorsAndPassesTheHostsOnUntouched)
     KoXErrorTrapTake(ours);
     const XErrorHandler trap = CurrentHandler();
     EXPECT_NE(trap, HostHandler);
-    const int taken = KoXErrorTrapCount();
-
-    MakeError(ours);
-    EXPECT_TRUE(gHostSaw.empty());
-    EXPECT_EQ(KoXErrorTrapCount(), taken + 1);
+    ExpectTaken(ours);
     ExpectHostGotOnly(MakeError(hosts));
 
     // Released while it is the current handler: the host's is back, and the
@@ -122,8 +128,9 @@ TEST_F(KoXErrorTrapTest, TakesItsConnectionsErrorsAndPassesTheHostsOnUntouched)
     XSync(ours, False);
     KoXErrorTrapRelease(ours);
     EXPECT_EQ(CurrentHandler(), HostHandler);
+    const int taken = KoXErrorTrapCount();
     ExpectHostGotOnly(MakeError(ours));
-    EXPECT_EQ(KoXErrorTrapCount(), taken + 1);
+    EXPECT_EQ(KoXErrorTrapCount(), taken);
 }
 
 TEST_F(KoXErrorTrapTest, StaysInTheChainUnderALaterHandlerUntilItIsTheCurrentOneAgain)
@@ -141,12 +148,9 @@ TEST_F(KoXErrorTrapTest, StaysInTheChainUnderALaterHandlerUntilItIsTheCurrentOne
 
     // Taken again while still in the chain: not installed a second time
     // (it would hand errors to itself), and it takes them all the same.
-    const int taken = KoXErrorTrapCount();
     KoXErrorTrapTake(ours);
     EXPECT_EQ(CurrentHandler(), LaterHandler);
-    MakeError(ours);
-    EXPECT_TRUE(gHostSaw.empty());
-    EXPECT_EQ(KoXErrorTrapCount(), taken + 1);
+    ExpectTaken(ours);
     ExpectHostGotOnly(MakeError(hosts));
     XSync(ours, False);
     KoXErrorTrapRelease(ours);
