@@ -211,8 +211,8 @@ class XErrorSequenceHosting : public XErrorHostingBase<Sequence>
 } // namespace
 
 // A format whose plug-in was opened first and closed first leaves its
-// handler under the other's, after its library went (an LV2 host unloads
-// it with its last instance): the host's errors pass through it all the same.
+// handler under the other's, after its last instance went (an LV2 host then
+// closes its library): the host's errors pass through it all the same.
 // Closed in the reverse order of opening, the host gets its own handler back.
 // Opened again afterwards, in the same process, it takes its errors again.
 TEST_P(XErrorSequenceHosting, HostWindowDestroyedWithBothFormatsInOneHost)
