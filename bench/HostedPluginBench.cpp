@@ -11,6 +11,7 @@
 //   bench_HostedPlugin [--plugin PATH.vst3] [--yardstick PATH.lv2] [--table-only]
 //                      [benchmark flags]
 // --table-only prints the tables alone, without the benchmark library's lines.
+#include "DitherShapeRates.h"
 #include "PluginHost.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +30,6 @@ namespace
 {
 constexpr double kSeconds = 10.0;
 constexpr int kPasses = 7;
-constexpr int kShapes = 12;
 const double kRates[] = {44100.0, 48000.0, 96000.0};
 
 std::string gPluginPath = BRIMLINE_VST3_BUNDLE;
@@ -102,15 +102,22 @@ Instance* GetInstance(const std::string& bundle, int channels, double rate, int 
             if (file.getFileExtension() == ".lv2")
             {
                 // The yardstick's bundle declares several plug-ins: take the
-                // stereo one by its URI.
+                // stereo one by its URI. The system's LV2 folder is read when
+                // the host starts; reading it again would only make the LV2
+                // library warn about every plug-in in it, so another folder
+                // is read only when the plug-in is not known yet.
                 juce::OwnedArray<juce::PluginDescription> types;
                 for (auto* f : Host().formats.getFormats())
                     if (f->getName() == "LV2")
                     {
-                        f->searchPathsForPlugins(
-                            juce::FileSearchPath(file.getParentDirectory().getFullPathName()),
-                            false, false);
                         f->findAllTypesForFile(types, kYardstickUri);
+                        if (types.isEmpty())
+                        {
+                            f->searchPathsForPlugins(
+                                juce::FileSearchPath(file.getParentDirectory().getFullPathName()),
+                                false, false);
+                            f->findAllTypesForFile(types, kYardstickUri);
+                        }
                     }
                 if (!types.isEmpty())
                     inst->plugin =
@@ -243,6 +250,11 @@ const char* const kLimOnDithOff = "limiter on, dither off";
 const char* const kLimOnDithDefault = "limiter on, 16-bit dither, default shape";
 const char* const kYardstick = "x42-dpl (LV2), the free look-ahead limiter";
 
+std::string ShapeRow(const char* shape)
+{
+    return std::string("16-bit dither, ") + shape;
+}
+
 Params Base(bool limiter, bool dither)
 {
     return {{"Enable", "On"},
@@ -282,12 +294,11 @@ void RegisterAll()
     for (double rate : kRates)
     {
         RegisterConfig(kCopy, "", {}, 2, rate, 512);
-        for (int shape = 0; shape < kShapes; ++shape)
+        for (const char* shape : kDitherShapeNames)
         {
             Params p = Base(true, true);
-            p[4].second = juce::String(shape);
-            RegisterConfig("16-bit dither, shape " + std::to_string(shape), gPluginPath, p, 2, rate,
-                           512);
+            p[4].second = shape;
+            RegisterConfig(ShapeRow(shape), gPluginPath, p, 2, rate, 512);
         }
     }
 }
@@ -299,6 +310,14 @@ struct Silent : benchmark::BenchmarkReporter
     void ReportRuns(const std::vector<Run>&) override {}
 };
 
+// Every column as wide as the widest of its header and the figures.
+constexpr int kFigureWidth = 13;
+
+int ColumnWidth(const std::string& column)
+{
+    return std::max(kFigureWidth, (int)column.size());
+}
+
 void PrintRow(const std::string& row, const std::vector<std::string>& columns, int width)
 {
     const auto found = gFigures.find(row);
@@ -309,24 +328,24 @@ void PrintRow(const std::string& row, const std::vector<std::string>& columns, i
     {
         const auto v = found->second.find(c);
         if (v == found->second.end())
-            std::printf(" %13s |", "-");
+            std::printf(" %*s |", ColumnWidth(c), "-");
         else
-            std::printf(" %13.1f |", v->second);
+            std::printf(" %*.1f |", ColumnWidth(c), v->second);
     }
     std::printf("\n");
 }
 
 void PrintTable(const std::vector<std::string>& rows, const std::vector<std::string>& columns)
 {
-    int width = 13;
+    int width = kFigureWidth;
     for (const auto& r : rows)
         width = std::max(width, (int)r.size());
     std::printf("| %-*s |", width, "ns per frame");
     for (const auto& c : columns)
-        std::printf(" %13s |", c.c_str());
+        std::printf(" %*s |", ColumnWidth(c), c.c_str());
     std::printf("\n|%s|", std::string(width + 2, '-').c_str());
-    for (size_t i = 0; i < columns.size(); ++i)
-        std::printf("---------------|");
+    for (const auto& c : columns)
+        std::printf("%s|", std::string(ColumnWidth(c) + 2, '-').c_str());
     std::printf("\n");
     for (const auto& r : rows)
         PrintRow(r, columns, width);
@@ -341,8 +360,8 @@ void PrintTables()
     PrintTable({kCopy, kEnableOff, kLimOffDithOff, kLimOnDithOff, kLimOnDithDefault, kYardstick},
                {Column(2, 48000.0, 512), Column(2, 48000.0, 64), Column(1, 48000.0, 512)});
     std::vector<std::string> rows = {kCopy};
-    for (int shape = 0; shape < kShapes; ++shape)
-        rows.push_back("16-bit dither, shape " + std::to_string(shape));
+    for (const char* shape : kDitherShapeNames)
+        rows.push_back(ShapeRow(shape));
     PrintTable(rows, {Column(2, 44100.0, 512), Column(2, 48000.0, 512), Column(2, 96000.0, 512)});
 }
 } // namespace

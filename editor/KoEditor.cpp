@@ -5,6 +5,7 @@
 #include "KoKeyboardFocusTraverser.h"
 #include "KoMeterSlider.h"
 #include "KoSlider.h"
+#include "KoXErrorTrap.h"
 #include "fx/FxUIParam.h"
 #include "log/KoLog.h"
 
@@ -39,6 +40,11 @@ int StoredScalePct(juce::PropertiesFile& prefs)
 KoEditor::KoEditor(KoProcessor& p) : juce::AudioProcessorEditor(p), processor(p)
 {
     gKoOpenEditors.push_back(this);
+    // Inside a host, X errors of the plug-in's windows would reach the
+    // host's handler, which may end the host.
+    if (p.wrapperType != juce::AudioProcessor::wrapperType_Standalone &&
+        p.wrapperType != juce::AudioProcessor::wrapperType_Undefined)
+        KoXErrorTrapTakeJuceDisplay();
     // Presses on the content's empty places reach the editor, as before the
     // content was there.
     content.setInterceptsMouseClicks(false, true);

@@ -1,5 +1,7 @@
 #include "KoHostWindow.h"
 
+#include "KoXErrorTrap.h"
+
 #if JUCE_LINUX || JUCE_BSD
 // After JUCE: Xlib's macros (None, Bool, Status...) clash with JUCE's names.
 #include <X11/Xlib.h>
@@ -38,6 +40,9 @@ juce::Rectangle<int> KoHostWindowSize(juce::Component& topLevel)
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return {};
+    // The host's window may go between two of these questions (the host
+    // closing the editor); the errors that leaves are ours, not the host's.
+    KoXErrorTrapTake(display);
     juce::Rectangle<int> size;
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -53,6 +58,8 @@ juce::Rectangle<int> KoHostWindowSize(juce::Component& topLevel)
             size = {(int)(a.width / scale), (int)(a.height / scale)};
         }
     }
+    XSync(display, False);
+    KoXErrorTrapRelease(display);
     XCloseDisplay(display);
     return size;
 }

@@ -3,7 +3,8 @@
 # installs the plug-in where Linux hosts look for it, and runs audio through
 # the installed plug-in with the project's own host, loading it as a DAW does.
 # Arguments go to that host (see README), e.g.
-#   ./scripts/main.sh --format lv2 --in song.wav --out song-limited.wav --set Threshold=-12
+#   ./scripts/main.sh --format lv2 --in song.wav --out song-limited.wav \
+#       --set Threshold=-12 --set "Dither Enable=On" --set Bits=16
 # Without arguments it runs the built-in loud test signal through the
 # installed VST3 and then the installed LV2, then prints the speed table of
 # the whole plug-in (bench/HostedPluginBench.cpp).

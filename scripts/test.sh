@@ -9,8 +9,18 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$BRIMLINE_ROOT"
 
 echo "== format"
-git ls-files -co --exclude-standard -- '*.cpp' '*.h' | grep -v '^tools/.*/generated/' |
-    xargs -r clang-format --dry-run --Werror
+# The C++ sources: git's list where this is a checkout of its own, else (a
+# copy without git history) every file outside the build trees. The tables
+# that tools/ditherdesign writes keep their own layout.
+cpp_sources() {
+    if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$BRIMLINE_ROOT" ]; then
+        git ls-files -co --exclude-standard -- '*.cpp' '*.h'
+    else
+        find . \( -path './build' -o -path './build-*' -o -path './.*' \) -prune -o \
+            -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||'
+    fi
+}
+cpp_sources | grep -v '^tools/.*/generated/' | xargs -r clang-format --dry-run --Werror
 
 echo "== release tree"
 configure_tree build -DCMAKE_BUILD_TYPE=Release

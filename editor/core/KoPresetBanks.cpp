@@ -18,6 +18,9 @@ const char kTag[] = "KoPresetMgr";
 
 // How long a save waits for another program's save to finish.
 constexpr int kLockWaitMs = 2000;
+// How often a save starts again when another program's save went in between
+// its read of the file and its rename (only where the lock failed them).
+constexpr int kSaveTries = 10;
 
 // "1 preset", "3 presets".
 std::string PresetCount(size_t n)
@@ -26,9 +29,10 @@ std::string PresetCount(size_t n)
 }
 
 // What a read of path lost, for the user: the presets it could not read,
-// counted, and where the rest of the file could not be read at all, the line
-// from which on (how many presets that held, nobody can tell).
-std::string LossWords(int lost, int unreadableFrom, const std::string& path)
+// counted; where the rest of the file could not be read at all, the line
+// from which on; and where it was cut short, the line it ends at (how many
+// presets those parts held, nobody can tell).
+std::string LossWords(int lost, int unreadableFrom, int cutAt, const std::string& path)
 {
     std::string words;
     if (lost > 0)
@@ -36,6 +40,10 @@ std::string LossWords(int lost, int unreadableFrom, const std::string& path)
     if (unreadableFrom > 0)
         words += (words.empty() ? path + " could not be read" : std::string(", nor anything")) +
                  " from line " + std::to_string(unreadableFrom) + " on";
+    if (cutAt > 0)
+        words += (words.empty() ? path : std::string(", and it")) +
+                 " was cut short: it ends at line " + std::to_string(cutAt) +
+                 " without its last line";
     if (words.empty())
         words = path + " holds lines that are not presets";
     return words;
@@ -69,14 +77,6 @@ p_tag* NewBank(const KoPluginDef& def)
     if (haveDefault && def.factoryPresets[0].values != nullptr)
         PresetCopyValues(def.factoryPresets[0].values, p);
     return p;
-}
-
-std::string Joined(const std::vector<std::string>& entries)
-{
-    std::string text;
-    for (const auto& e : entries)
-        text += e;
-    return text;
 }
 
 // How to put our presets together with another writer's changes since the
@@ -135,16 +135,25 @@ std::vector<std::string> Merge(const MergePlan& plan, const std::vector<std::str
     return merged;
 }
 
-// Whether a file read as text, with damaged entries, holding theirs, can
-// stand for the file as its writer meant it. Writers end every entry with a
-// line break and rename a whole new file over the old one; a file that ends
-// inside a line, has damaged entries, or was shortened in place (the same
-// file, by a hand edit or an older writer that died half-way) to a leading
-// part of what was last seen here (base) may lack presets nobody removed.
-bool ReadWhole(const std::string& text, int damaged, bool inPlace,
+// Whether a file read as text, holding theirs, can stand for the file as its
+// writer meant it, so that what it lacks of base (the file as last seen
+// here) was removed by someone. Our writer ends its files with a line that
+// says so (the parse counts one without it as damaged), and never leaves one
+// empty: an empty file where one of ours stood (baseClosed) was cut to
+// nothing. A file without that line, by hand or by an older writer, stands
+// unless it has damaged entries, ends inside a line, or was shortened in
+// place (the same file, by a hand edit or an older writer that died
+// half-way) to a leading part of base.
+bool ReadWhole(const std::string& text, int damaged, bool closed, bool inPlace, bool baseClosed,
                const std::vector<std::string>& theirs, const std::vector<std::string>& base)
 {
-    if (damaged > 0 || (!text.empty() && text.back() != '\n'))
+    if (damaged > 0)
+        return false;
+    if (closed)
+        return true;
+    if (text.empty() && baseClosed)
+        return false;
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r')
         return false;
     return !(inPlace && theirs.size() < base.size() &&
              std::equal(theirs.begin(), theirs.end(), base.begin()));
@@ -316,7 +325,7 @@ std::vector<std::string> KoPresetBanks::UserPresetEntries() const
 
 std::string KoPresetBanks::FormatUserPresets() const
 {
-    return Joined(UserPresetEntries());
+    return PresetFileJoin(UserPresetEntries());
 }
 
 void KoPresetBanks::ClearUserLists()
@@ -368,8 +377,8 @@ int KoPresetBanks::Distribute(ListHead* presets, std::vector<std::string>* entri
     return dropped;
 }
 
-int KoPresetBanks::ReadInto(const std::string& text, const std::string& path, std::string* error,
-                            std::vector<std::string>* entries, std::string* loss)
+KoPresetBanks::FileRead KoPresetBanks::ReadInto(const std::string& text, const std::string& path,
+                                                std::vector<std::string>* entries)
 {
     // A preset that no group takes would be dropped here and erased by the
     // next save: the reader counts it as damaged instead, so that the save
@@ -389,32 +398,46 @@ int KoPresetBanks::ReadInto(const std::string& text, const std::string& path, st
             KoLog1(kTag, "error reading preset file %s:\n%s", path.c_str(), e.message.c_str());
     PresetFileConvert(&r.presets, plugDef.converters, plugDef.numConverters);
     const int dropped = Distribute(&r.presets, entries);
-    const int damaged = (int)r.errors.size() + dropped;
-    if (damaged > 0)
+    FileRead read;
+    read.damaged = (int)r.errors.size() + dropped;
+    read.closed = r.closed;
+    if (read.damaged > 0)
     {
-        const std::string words =
-            LossWords(PresetFileLostCount(r) + dropped, r.unreadableFrom, path);
+        read.loss = LossWords(PresetFileLostCount(r) + dropped, r.unreadableFrom, r.cutAt, path);
         constexpr size_t kShown = 3;
-        *error = words + ":";
+        read.error = read.loss + ":";
         for (size_t i = 0; i < r.errors.size() && i < kShown; ++i)
-            *error += "\n" + r.errors[i].message;
+            read.error += "\n" + r.errors[i].message;
         if (r.errors.size() > kShown)
-            *error += "\n...";
-        if (loss != nullptr)
-            *loss = words;
+            read.error += "\n...";
     }
-    return damaged;
+    return read;
 }
 
 void KoPresetBanks::LoadUserPresets()
 {
-    ClearUserLists();
+    std::string text;
+    PresetFileId id;
+    const int err = PresetFileReadAll(userPresetPath, &text, &id);
+    TakeUserFile(err, std::move(text), id);
+}
+
+void KoPresetBanks::SeenFile(const PresetFileId& id, std::string text, bool closed)
+{
+    fileId = id;
+    fileText = std::move(text);
+    fileClosed = closed;
     fileDamaged = 0;
     fileLoss.clear();
-    fileBytes.clear();
     fileUnreadable = 0;
-    std::string text;
-    const int err = PresetFileReadAll(userPresetPath, &text, &fileId);
+    skipped = false;
+    skippedText.clear();
+}
+
+void KoPresetBanks::TakeUserFile(int err, std::string text, const PresetFileId& id)
+{
+    ClearUserLists();
+    SeenFile(id, {}, false);
     if (err != 0 && err != ENOENT)
     {
         // Not there to be read, but there: a later save must not replace it.
@@ -426,10 +449,11 @@ void KoPresetBanks::LoadUserPresets()
     }
     else if (err == 0)
     {
-        std::string error;
-        fileDamaged = ReadInto(text, userPresetPath, &error, nullptr, &fileLoss);
-        if (fileDamaged > 0)
-            fileBytes = std::move(text);
+        const FileRead read = ReadInto(text, userPresetPath, nullptr);
+        fileClosed = read.closed;
+        fileDamaged = read.damaged;
+        fileLoss = read.loss;
+        fileText = std::move(text);
     }
     fileEntries = UserPresetEntries();
     AdjustAfterLoad();
@@ -437,32 +461,39 @@ void KoPresetBanks::LoadUserPresets()
 
 KoPresetResult KoPresetBanks::LoadUserPresetsFromFile(const std::string& path)
 {
-    KoPresetResult result;
-    AppendFromFile(path, &result);
+    FileRead read;
+    const int err = AppendFromFile(path, &read);
     AdjustAfterLoad();
-    return result;
+    if (err != 0)
+        return Fail("cannot read " + path + ": " + std::strerror(err));
+    if (read.damaged > 0)
+        return {false, read.error};
+    return {};
 }
 
-bool KoPresetBanks::AppendFromFile(const std::string& path, KoPresetResult* result)
+int KoPresetBanks::AppendFromFile(const std::string& path, FileRead* read)
 {
     std::string text;
     PresetFileId id;
     const int err = PresetFileReadAll(path, &text, &id);
-    if (err != 0)
-    {
-        *result = {false, "cannot read " + path + ": " + std::strerror(err)};
-        if (gKoLogLevel >= 2)
-            KoLog2(kTag, "%s", result->message.c_str());
-        return false;
-    }
-    if (std::string error; ReadInto(text, path, &error, nullptr) > 0)
-        *result = {false, error};
-    return true;
+    if (err == 0)
+        *read = ReadInto(text, path, nullptr);
+    return err;
+}
+
+bool KoPresetBanks::IsAsLastSeen(int err, const std::string& text) const
+{
+    if (err == ENOENT)
+        return !fileId.exists;
+    return err == 0 && fileId.exists && fileUnreadable == 0 && text == fileText;
 }
 
 bool KoPresetBanks::IsUserPresetFileUnchanged() const
 {
-    return PresetFileStat(userPresetPath) == fileId;
+    std::string text;
+    PresetFileId id;
+    const int err = PresetFileReadAll(userPresetPath, &text, &id);
+    return IsAsLastSeen(err, text);
 }
 
 KoPresetResult KoPresetBanks::Fail(const std::string& message) const
@@ -475,117 +506,170 @@ KoPresetResult KoPresetBanks::Fail(const std::string& message) const
 KoPresetResult KoPresetBanks::WriteUserFile()
 {
     const std::vector<std::string> ours = UserPresetEntries();
-    std::vector<std::string> merged = ours;
-    const std::string* backup = fileDamaged > 0 ? &fileBytes : nullptr;
-    std::string loss = fileLoss;
-    std::string theirText;
-
-    // Another program's save between our look at the file and our rename
-    // would be lost, and with it, at its next merge, its own preset: the
-    // lock makes the two take turns.
     int err = PresetFileMakeFolder(userPresetPath);
-    PresetFileLock lock;
-    if (err == 0)
-        err = lock.Take(userPresetPath, kLockWaitMs);
-    if (err == ETIMEDOUT)
-        return Fail("another program is saving " + userPresetPath + " and kept its lock " +
-                    lock.LockPath() + " for more than " + std::to_string(kLockWaitMs / 1000) +
-                    " seconds; nothing was saved, try again");
-    if (err != 0 && !lock.LockPath().empty())
-        return Fail("cannot take the lock " + lock.LockPath() + ": " +
-                    (err == EINVAL ? std::string("it is not a plain file") : std::strerror(err)) +
-                    "; nothing was saved");
     if (err != 0)
         return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
-
-    const PresetFileId now = PresetFileStat(userPresetPath);
-    MergePlan plan;
-    if (now.exists && (now != fileId || fileUnreadable != 0))
-    {
-        // Someone else wrote the file since we read it (or we could not read
-        // it then): take its presets as they are now and put ours among them.
-        PresetFileId id;
-        err = PresetFileReadAll(userPresetPath, &theirText, &id);
-        if (err != 0 && err != ENOENT)
-            return Fail("cannot read " + userPresetPath + " to merge it: " + std::strerror(err) +
-                        "; it was not replaced");
-        std::vector<std::string> theirs;
-        std::string error;
-        const int damaged =
-            err == 0 ? ReadInto(theirText, userPresetPath, &error, &theirs, &loss) : 0;
-        backup = damaged > 0 ? &theirText : nullptr;
-        const bool whole =
-            err != 0 || ReadWhole(theirText, damaged, SameInode(now, fileId), theirs, fileEntries);
-        if (!whole && gKoLogLevel >= 2)
-            KoLog2(kTag, "%s could not be read whole: the presets it lacks are kept",
-                   userPresetPath.c_str());
-        plan = PlanMerge(ours, fileEntries, theirs, whole);
-        merged = Merge(plan, ours, theirs);
-    }
-
-    const std::string text = Joined(merged);
-    if ((int64_t)text.size() > kPresetFileMaxSize)
-        return Fail(TooLarge(text.size()));
-
+    // The backup this save kept, to be named however the save ends.
     std::string kept;
-    if (backup != nullptr)
+    const auto keptWords = [&kept]
+    { return kept.empty() ? std::string() : "; the file as it was is kept in " + kept; };
+    for (int attempt = 1;; ++attempt)
     {
-        // A save that will be refused keeps no backup: each try would leave
-        // another copy of the whole file.
-        err = PresetFileMayReplace(userPresetPath);
+        // Another program's save between our read of the file and our rename
+        // would be lost, and with it, at its next merge, its own preset: the
+        // lock makes the two take turns.
+        PresetFileLock lock;
+        err = lock.Take(userPresetPath, kLockWaitMs);
+        if (err == ETIMEDOUT)
+            return Fail("another program is saving " + userPresetPath + " and kept its lock " +
+                        lock.LockPath() + " for more than " + std::to_string(kLockWaitMs / 1000) +
+                        " seconds; nothing was saved, try again" + keptWords());
+        if (err != 0 && !lock.LockPath().empty())
+            return Fail("cannot take the lock " + lock.LockPath() + ": " +
+                        (err == EINVAL  ? std::string("it is not a plain file")
+                         : err == ELOOP ? std::string("it is a symbolic link, and a lock must be a "
+                                                      "file of its own; remove the link")
+                                        : std::strerror(err)) +
+                        "; nothing was saved" + keptWords());
         if (err != 0)
             return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
-        err = PresetFileWriteBackup(userPresetPath, *backup, &kept);
-        if (err != 0)
-            return Fail("cannot keep a backup of " + userPresetPath + ": " + std::strerror(err) +
-                        "; it was not replaced");
-        if (gKoLogLevel >= 2)
-            KoLog2(kTag, "kept the preset file that could not be read whole as %s", kept.c_str());
-    }
 
-    const int stale = PresetFileRemoveStaleTemps(userPresetPath);
-    if (stale > 0 && gKoLogLevel >= 2)
-        KoLog2(kTag, "removed %d temporary files of saves that did not finish", stale);
-    PresetFileId written;
-    err = PresetFileWriteAtomic(userPresetPath, text, &written);
-    lock.Release();
+        // The file as it is now, known by its bytes: another program's save
+        // may have left its inode number, size and time as they were.
+        std::string theirText;
+        PresetFileId now;
+        const int readErr = PresetFileReadAll(userPresetPath, &theirText, &now);
+        if (readErr != 0 && readErr != ENOENT)
+            return Fail("cannot read " + userPresetPath +
+                        " to merge it: " + std::strerror(readErr) + "; it was not replaced");
+        std::vector<std::string> merged = ours;
+        MergePlan plan;
+        bool damaged = false;
+        bool emptied = false; // cut to nothing: no bytes to keep
+        std::string loss;
+        if (IsAsLastSeen(readErr, theirText) || readErr == ENOENT)
+        {
+            damaged = readErr == 0 && fileDamaged > 0;
+            loss = fileLoss;
+        }
+        else
+        {
+            // Someone else wrote the file since we read it (or we could not
+            // read it then): take its presets as they are now and put ours
+            // among them.
+            std::vector<std::string> theirs;
+            const FileRead read = ReadInto(theirText, userPresetPath, &theirs);
+            damaged = read.damaged > 0;
+            loss = read.loss;
+            const bool whole = ReadWhole(theirText, read.damaged, read.closed,
+                                         SameInode(now, fileId), fileClosed, theirs, fileEntries);
+            if (!whole && gKoLogLevel >= 2)
+                KoLog2(kTag, "%s could not be read whole: the presets it lacks are kept",
+                       userPresetPath.c_str());
+            emptied = !whole && theirText.empty();
+            plan = PlanMerge(ours, fileEntries, theirs, whole);
+            merged = Merge(plan, ours, theirs);
+        }
+
+        const std::string text = PresetFileJoin(merged);
+        if ((int64_t)text.size() > kPresetFileMaxSize)
+            return Fail(TooLarge(text.size()));
+
+        if (damaged)
+        {
+            const KoPresetResult r = KeepBackup(theirText, &kept);
+            if (!r.ok)
+                return r;
+        }
+
+        const int stale = PresetFileRemoveStaleTemps(userPresetPath);
+        if (stale > 0 && gKoLogLevel >= 2)
+            KoLog2(kTag, "removed %d temporary files of saves that did not finish", stale);
+        // The last look before the rename: a lock that is no longer the lock
+        // (removed or replaced meanwhile), or a file that is no longer the one
+        // merged, means that another save went in between, and this one
+        // starts again.
+        const auto stillAsMerged = [&]
+        {
+            std::string nowText;
+            PresetFileId nowId;
+            if (!lock.Holds())
+                return EAGAIN;
+            const int e = PresetFileReadAll(userPresetPath, &nowText, &nowId);
+            return e == readErr && (e != 0 || nowText == theirText) ? 0 : EAGAIN;
+        };
+        PresetFileId written;
+        err = PresetFileWriteAtomic(userPresetPath, text, &written, stillAsMerged);
+        lock.Release();
+        if (err == EAGAIN && attempt < kSaveTries)
+        {
+            if (gKoLogLevel >= 3)
+                KoLog3(kTag, "another program saved %s meanwhile: merging again",
+                       userPresetPath.c_str());
+            continue;
+        }
+        if (err == EAGAIN)
+            return Fail("other programs kept changing " + userPresetPath + " or its lock " +
+                        lock.LockPath() + " while this one saved; nothing was saved, try again" +
+                        keptWords());
+        if (err != 0)
+            return Fail("cannot write " + userPresetPath + ": " + std::strerror(err) + keptWords());
+
+        SeenFile(written, text, true);
+        if (merged != ours)
+        {
+            // Show what the file holds now, the other writer's presets
+            // included. The current preset stays the one the user chose,
+            // wherever the merge put it: another preset with the same values
+            // is not it.
+            const Chosen chosen = TakeChosen();
+            const int cur = chosen.user;
+            ClearUserLists();
+            ReadInto(text, userPresetPath, nullptr);
+            AdjustAfterLoad();
+            int stays = -1;
+            if (cur >= 0 && (size_t)cur < plan.keepOurs.size() && plan.keepOurs[(size_t)cur])
+                stays = (int)std::count(plan.keepOurs.begin(), plan.keepOurs.begin() + cur, true);
+            RestoreChosen(chosen, stays);
+        }
+        fileEntries = UserPresetEntries();
+        KoPresetResult done;
+        if (damaged)
+            done.message = loss + ". The file as it was is kept in " + kept + ".";
+        else if (emptied)
+            done.message = userPresetPath +
+                           " was found empty, cut short: no preset was taken as removed, and "
+                           "those it held are in it again.";
+        return done;
+    }
+}
+
+KoPresetResult KoPresetBanks::KeepBackup(const std::string& bytes, std::string* kept)
+{
+    // A save that will be refused keeps no backup: each try would leave
+    // another copy of the whole file. One that is tried again finds its
+    // backup there.
+    int err = PresetFileMayReplace(userPresetPath);
     if (err != 0)
         return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
-
-    fileId = written;
-    fileDamaged = 0;
-    fileLoss.clear();
-    fileBytes.clear();
-    fileUnreadable = 0;
-    if (merged != ours)
+    if (PresetFileFindBackup(userPresetPath, bytes, kept))
     {
-        // Show what the file holds now, the other writer's presets included.
-        // The current preset stays the one the user chose, wherever the
-        // merge put it: another preset with the same values is not it.
-        const Chosen chosen = TakeChosen();
-        const int cur = chosen.user;
-        ClearUserLists();
-        std::string error;
-        ReadInto(text, userPresetPath, &error, nullptr);
-        AdjustAfterLoad();
-        int stays = -1;
-        if (cur >= 0 && (size_t)cur < plan.keepOurs.size() && plan.keepOurs[(size_t)cur])
-            stays = (int)std::count(plan.keepOurs.begin(), plan.keepOurs.begin() + cur, true);
-        RestoreChosen(chosen, stays);
+        if (gKoLogLevel >= 3)
+            KoLog3(kTag, "the preset file as it is was kept before as %s", kept->c_str());
+        return {};
     }
-    fileEntries = UserPresetEntries();
-    KoPresetResult done;
-    if (backup != nullptr)
-        done.message = loss + ". The file as it was is kept in " + kept + ".";
-    return done;
+    err = PresetFileWriteBackup(userPresetPath, bytes, kept);
+    if (err != 0)
+        return Fail("cannot keep a backup of " + userPresetPath + ": " + std::strerror(err) +
+                    "; it was not replaced");
+    if (gKoLogLevel >= 2)
+        KoLog2(kTag, "kept the preset file that could not be read whole as %s", kept->c_str());
+    return {};
 }
 
 size_t KoPresetBanks::UserPresetsSize() const
 {
-    size_t size = 0;
-    for (const auto& e : UserPresetEntries())
-        size += e.size();
-    return size;
+    return FormatUserPresets().size();
 }
 
 KoPresetResult KoPresetBanks::SaveUserPresets()
@@ -625,6 +709,10 @@ KoPresetResult KoPresetBanks::SaveCurrentPreset()
 
 KoPresetResult KoPresetBanks::SaveAsNewPreset(const char* presetName)
 {
+    // A preset without a name could never be saved into: Save needs a name
+    // to show.
+    if (presetName == nullptr || presetName[0] == 0)
+        return Fail("a preset needs a name; nothing was saved. Type one in Save As.");
     KoPresetMgr* g = GetMainGroup();
     const p_tag* bank = GetCurBank();
     if (g == nullptr || bank == nullptr)
@@ -666,16 +754,29 @@ KoPresetResult KoPresetBanks::SaveAsNewPreset(const char* presetName)
 
 KoPresetResult KoPresetBanks::ImportUserPresets(const std::string& path)
 {
+    if (PresetFileIsUserFile(userPresetPath, path))
+        return Fail(path + " is the user preset file itself: importing it would add each of its "
+                           "presets a second time. Nothing was imported.");
     Snapshot taken;
     if (!TakeSnapshot(&taken))
         return Fail("no memory to import " + path);
     std::vector<size_t> before;
+    size_t had = 0;
     for (KoPresetMgr* g : groups)
+    {
         before.push_back(g->GetUserList().size());
+        had += before.back();
+    }
     // A file that cannot be opened changes nothing, so nothing is written.
-    KoPresetResult read;
-    const bool opened = AppendFromFile(path, &read);
-    if (const size_t size = opened ? UserPresetsSize() : 0; (int64_t)size > kPresetFileMaxSize)
+    FileRead read;
+    const int err = AppendFromFile(path, &read);
+    if (err != 0)
+        return Fail("cannot read " + path + ": " + std::strerror(err));
+    size_t came = 0;
+    for (KoPresetMgr* g : groups)
+        came += g->GetUserList().size();
+    came -= had;
+    if (const size_t size = UserPresetsSize(); came == 0 || (int64_t)size > kPresetFileMaxSize)
     {
         // Written, the file would be more than the reader takes: every
         // preset in it would be lost to the next read.
@@ -687,17 +788,25 @@ KoPresetResult KoPresetBanks::ImportUserPresets(const std::string& path)
             list.resize(std::min(list.size(), before[i]));
         }
         AdjustAfterLoad();
-        return Fail(TooLarge(size));
+        if (came > 0)
+            return Fail(TooLarge(size));
+        return Fail(read.damaged > 0 ? read.error
+                                     : path + " holds no presets; nothing was imported");
     }
     AdjustAfterLoad();
-    if (!opened)
-        return read;
     KoPresetResult saved = SaveOrTakeBack(&taken);
-    if (!saved.ok || read.ok)
+    if (!saved.ok)
         return saved;
+    // Done, though not all of it: the user hears how many came in and what
+    // the rest cost, under the command's own name.
+    KoPresetResult done;
+    if (read.damaged > 0)
+        done.message =
+            (came == 1 ? std::string("1 preset was") : std::to_string(came) + " presets were") +
+            " imported; " + read.error;
     if (!saved.message.empty())
-        read.message += "\n\n" + saved.message;
-    return read;
+        done.message += (done.message.empty() ? "" : "\n\n") + saved.message;
+    return done;
 }
 
 KoPresetResult KoPresetBanks::ExportUserPresets(const std::string& path) const
@@ -827,29 +936,30 @@ void KoPresetBanks::KeepOthersChanges(std::vector<p_tag*>* list,
 //==============================================================================
 bool KoPresetBanks::RefreshUserPresets()
 {
-    const PresetFileId now = PresetFileStat(userPresetPath);
-    // A file that is gone gets what this object holds at the next save.
-    if (now == fileId || !now.exists || now == skippedId)
-        return true;
     std::string text;
     PresetFileId id;
     const int err = PresetFileReadAll(userPresetPath, &text, &id);
+    // A file that is gone gets what this object holds at the next save.
+    if (err == ENOENT || IsAsLastSeen(err, text) || (skipped && err == 0 && text == skippedText))
+        return true;
     if (err != 0)
     {
-        skippedId = now;
-        if (err != ENOENT && gKoLogLevel >= 2)
+        const PresetFileId now = PresetFileStat(userPresetPath);
+        if (now != unreadableId && gKoLogLevel >= 2)
             KoLog2(kTag, "cannot read preset file %s: %s; the presets shown stay",
                    userPresetPath.c_str(), std::strerror(err));
+        unreadableId = now;
         return true;
     }
     std::vector<std::string> theirs;
-    std::string error;
-    const int damaged = ReadInto(text, userPresetPath, &error, &theirs);
-    if (!ReadWhole(text, damaged, SameInode(id, fileId), theirs, fileEntries))
+    const FileRead read = ReadInto(text, userPresetPath, &theirs);
+    if (!ReadWhole(text, read.damaged, read.closed, SameInode(id, fileId), fileClosed, theirs,
+                   fileEntries))
     {
         // Reading it would drop what it lacks from the lists, and the next
         // save would then write the file without it.
-        skippedId = id;
+        skipped = true;
+        skippedText = std::move(text);
         if (gKoLogLevel >= 2)
             KoLog2(kTag,
                    "%s could not be read whole: the presets shown stay until a save merges it",
@@ -876,7 +986,7 @@ bool KoPresetBanks::RefreshUserPresets()
             nth += e == entry ? 1 : 0;
         }
     }
-    LoadUserPresets();
+    TakeUserFile(0, std::move(text), id);
     if (cur < 0)
     {
         RestoreChosen(chosen, -1);

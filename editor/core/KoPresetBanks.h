@@ -95,7 +95,8 @@ public:
     // it is). Fails, changing nothing, when another program's save holds the
     // file for more than two seconds.
     KoPresetResult SaveUserPresets();
-    // Whether the file on disk is still the one last read or written here.
+    // Whether the file on disk still holds the bytes last read or written
+    // here.
     bool IsUserPresetFileUnchanged() const;
     // Reads the user preset file again when it is no longer the one last
     // read or written here (another program saved it, which may never tell
@@ -115,10 +116,12 @@ public:
     // (the file read again first; it fails when that preset is gone).
     KoPresetResult SaveCurrentPreset();
     // Save As: a new user preset from the bank, last in the main group's list
-    // (not added when the file could not hold it).
+    // (not added when the file could not hold it). An empty name is refused.
     KoPresetResult SaveAsNewPreset(const char* presetName);
     // Import: LoadUserPresetsFromFile, then SaveUserPresets; nothing is
-    // imported when the file could not hold the presets.
+    // imported when the file could not hold the presets. Done when some
+    // presets came in, with a message when others did not; the user preset
+    // file itself is refused (it would double every preset).
     KoPresetResult ImportUserPresets(const std::string& path);
     // Export: every user preset into another file; no broadcast. The user
     // preset file, its lock file and its backups are refused: a write there
@@ -162,14 +165,33 @@ protected:
 
 private:
     std::vector<std::string> UserPresetEntries() const;
+    // What a read of a preset file's text found.
+    struct FileRead
+    {
+        // Damaged entries, entries for a plug-in no group or converter
+        // takes among them (which a save would otherwise erase).
+        int damaged = 0;
+        // The file ends with our writer's last line: nothing is missing.
+        bool closed = false;
+        // What the damages cost, in words ("2 presets could not be read
+        // from ..."), and the same with the first damages for the user.
+        std::string loss;
+        std::string error;
+    };
     // Read, convert and distribute; *entries (when given) gets what a group
-    // took, as the writer would write it, instead of the lists. Returns the
-    // number of damages (entries for a plug-in no group or converter takes
-    // among them, which a save would otherwise erase), each logged, and puts
-    // words for the user in *error when there are any, and in *loss
-    // (when given) what they cost ("2 presets could not be read from ...").
-    int ReadInto(const std::string& text, const std::string& path, std::string* error,
-                 std::vector<std::string>* entries, std::string* loss = nullptr);
+    // took, as the writer would write it, instead of the lists. Each damage
+    // is logged.
+    FileRead ReadInto(const std::string& text, const std::string& path,
+                      std::vector<std::string>* entries);
+    // Notes the user preset file as last read or written here: id holding
+    // text, with no damage known yet.
+    void SeenFile(const PresetFileId& id, std::string text, bool closed);
+    // Empties the user lists and fills them from the user preset file as
+    // read (err from PresetFileReadAll), which becomes the file last seen.
+    void TakeUserFile(int err, std::string text, const PresetFileId& id);
+    // Whether the user preset file, as a read found it (err, text), is the
+    // one last read or written here.
+    bool IsAsLastSeen(int err, const std::string& text) const;
     // Returns the number of presets it could not give a group (none takes
     // them, or memory ran out).
     int Distribute(ListHead* presets, std::vector<std::string>* entries);
@@ -217,10 +239,13 @@ private:
     };
     Chosen TakeChosen() const;
     void RestoreChosen(const Chosen& c, int userNow);
-    // Appends a file's presets; false when it could not be opened at all.
-    bool AppendFromFile(const std::string& path, KoPresetResult* result);
+    // Appends a file's presets; errno when it could not be read at all.
+    int AppendFromFile(const std::string& path, FileRead* read);
     KoPresetResult Fail(const std::string& message) const;
     KoPresetResult WriteUserFile();
+    // Keeps bytes (the user preset file as it is) as a dated backup beside
+    // it, or finds the backup an earlier try kept; *kept is where it is.
+    KoPresetResult KeepBackup(const std::string& bytes, std::string* kept);
     // The bytes the user presets take in the file, for the reader's limit.
     size_t UserPresetsSize() const;
 
@@ -233,20 +258,24 @@ private:
     p_tag* undoB = nullptr;
     bool editing = false;
 
-    // The user preset file as last read or written here: its identity, its
-    // presets (as entries of the file) and, after a read that found damaged
-    // entries, their count, what they cost in words and the bytes for the
-    // backup, or the errno that
-    // kept it from being read at all.
+    // The user preset file as last read or written here: its bytes, which
+    // alone tell whether it changed since, its identity (whether it existed,
+    // and its inode for the files of older writers, which do not say where
+    // they end), its presets (as entries of the file) and, after a read
+    // that found damaged entries, their count and what they cost in words,
+    // or the errno that kept it from being read at all.
     PresetFileId fileId;
+    std::string fileText;
+    bool fileClosed = false; // ends with our writer's last line
     std::vector<std::string> fileEntries;
     int fileDamaged = 0;
     std::string fileLoss;
-    std::string fileBytes;
     int fileUnreadable = 0;
-    // A file that RefreshUserPresets found not whole and left unread, so
-    // that it is looked at (and its damage logged) once.
-    PresetFileId skippedId;
+    // A file that RefreshUserPresets found not whole and left unread, or
+    // could not read, so that it is looked at (and its damage logged) once.
+    bool skipped = false;
+    std::string skippedText;
+    PresetFileId unreadableId;
     // The Preset Manager's working copy of the current user preset, from
     // CopyUserPresets to ReplaceUserPresets, so that the current preset is
     // followed by identity through moves and renames; null once it is

@@ -15,24 +15,41 @@
 #include <cstdlib>
 #include <cstring>
 
+const char kPresetFileFirstLine[] =
+    "; user presets; this file is whole when its last line is \"; end of presets\"";
+const char kPresetFileLastLine[] = "; end of presets";
+
 namespace
 {
 
 //==============================================================================
 // Writing
 
-// A number in the "C" locale whatever the host set: "%g" of the value widened
-// to double. A host running with a decimal comma must not write a file that
-// no reader can take back.
+// Whether text reads back as v the way every reader reads a value: as a
+// double, then narrowed to float.
+bool ReadsBackAs(const char* first, const char* last, float v)
+{
+    double d = 0.0;
+    const auto res = std::from_chars(first, last, d);
+    return res.ec == std::errc() && res.ptr == last && (float)d == v;
+}
+
+// The shortest text that reads back as the value, in the "C" locale whatever
+// the host set (a file written with a decimal comma no reader takes back).
+// The shortest text of a float reads back as that float when it is read as
+// a float; read through a double, a few (7.038531e-26) come back as their
+// neighbour, and they get the digits they need.
 void AppendValue(std::string& out, float value)
 {
-    double v = value;
+    float v = value;
     if (std::isnan(v))
-        v = 0.0;
+        v = 0.0f;
     else if (std::isinf(v))
         v = v > 0 ? FLT_MAX : -FLT_MAX;
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof(buf), v, std::chars_format::general, 6);
+    char buf[48];
+    auto res = std::to_chars(buf, buf + sizeof(buf), v);
+    for (int digits = 8; digits <= 17 && !ReadsBackAs(buf, res.ptr, v); ++digits)
+        res = std::to_chars(buf, buf + sizeof(buf), (double)v, std::chars_format::general, digits);
     out.append(buf, res.ptr);
 }
 
@@ -106,22 +123,22 @@ size_t LongestLine(const char* text, size_t size)
     return longest;
 }
 
+bool Blank(const std::string& text)
+{
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
 // A whole number as atoi reads it (leading blanks, a sign, digits), with
-// nothing but blanks after it; an empty text is 0. False for anything else,
-// and for a number beyond int, which atoi leaves undefined.
+// nothing but blanks after it. False for anything else, an empty text
+// included, and for a number beyond int, which atoi leaves undefined.
 bool ReadWholeNumber(const std::string& text, long* v)
 {
     errno = 0;
     char* end = nullptr;
     const long l = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str())
-    {
-        *v = 0;
-        return text.find_first_not_of(" \t") == std::string::npos;
-    }
-    if (errno == ERANGE || l > INT_MAX || l < INT_MIN)
+    if (end == text.c_str() || errno == ERANGE || l > INT_MAX || l < INT_MIN)
         return false;
-    if (std::strspn(end, " \t") != std::strlen(end))
+    if (!Blank(end))
         return false;
     *v = l;
     return true;
@@ -205,6 +222,23 @@ public:
             }
             haveLine = Entry(p);
         }
+        if (r->marked && !r->closed && !cutSeen && !stopped)
+        {
+            // Our writer's file that does not end with its last line: what
+            // followed where it ends may be missing.
+            if (closedBefore)
+            {
+                Fail(lineNo, "lines follow the last line \"%s\", line %d", kPresetFileLastLine,
+                     lineNo);
+            }
+            else
+            {
+                Fail(lineNo, "the file ends before its last line \"%s\" (cut short?), line %d",
+                     kPresetFileLastLine, lineNo);
+                r->cutAt = lineNo;
+            }
+            r->errors.back().lost = 0;
+        }
     }
 
 private:
@@ -234,7 +268,28 @@ private:
             nulBefore += (size_t)std::count(line.begin(), line.end(), '\0');
         }
         pos = NextLineStart(text, size, end);
+        NoteMarks();
         return true;
+    }
+
+    // Whether the file holds the first or last line of our writer, and
+    // whether the last one is still the last line but for blanks.
+    void NoteMarks()
+    {
+        const size_t content = line.find_last_not_of(" \t");
+        if (content == std::string::npos)
+            return;
+        const std::string text = line.substr(0, content + 1);
+        const bool last = text == kPresetFileLastLine;
+        if (last || text == kPresetFileFirstLine)
+            r->marked = true;
+        // A file cut inside one of them ends with a piece of it.
+        else if (!ended && text[0] == ';' &&
+                 (std::strncmp(kPresetFileFirstLine, text.c_str(), text.size()) == 0 ||
+                  std::strncmp(kPresetFileLastLine, text.c_str(), text.size()) == 0))
+            r->marked = true;
+        closedBefore = closedBefore || r->closed;
+        r->closed = last;
     }
 
     bool IsHeader()
@@ -292,6 +347,7 @@ private:
             std::strspn(rest, " \t") == std::strlen(rest))
         {
             Fail(lineNo, "the file ends inside a header, line %d", lineNo);
+            cutSeen = true;
             return false;
         }
         Fail(lineNo, "unknown command '%.127s', line %d", first.c_str(), lineNo);
@@ -318,12 +374,21 @@ private:
             return Damaged(names);
         }
         std::string name, plug, version, numparam;
+        std::vector<std::string> keys;
         for (;;)
         {
             toke.toke_white(&p);
             if (*p == 0)
                 break;
             const std::string key = toke.toke_notin(&p, white_chars);
+            // Two headers run into one line (the line break between them
+            // lost) would load one preset with the other's keys.
+            if (std::find(keys.begin(), keys.end(), key) != keys.end())
+            {
+                Fail(lineNo, "key '%.32s' twice in one header, line %d", key.c_str(), lineNo);
+                return Damaged(names);
+            }
+            keys.push_back(key);
             toke.toke_white(&p);
             if (*p != '=')
             {
@@ -365,10 +430,24 @@ private:
         if (!ended)
         {
             Fail(lineNo, "the file ends inside a header, line %d", lineNo);
+            cutSeen = true;
             return Damaged(names);
         }
+        // Without a count the values cannot be told from the next entry's
+        // words, and every writer gives the version.
+        const auto missing = [&](const char* key, const std::string& value)
+        {
+            const bool given = std::find(keys.begin(), keys.end(), key) != keys.end();
+            if (given && !Blank(value))
+                return false;
+            Fail(lineNo, given ? "%s without a value, line %d" : "header without %s, line %d", key,
+                 lineNo);
+            return true;
+        };
         long count = 0;
         long ver = 0;
+        if (missing("numparam", numparam))
+            return Damaged(names);
         if (!ReadWholeNumber(numparam, &count))
         {
             // "numparam = 101 1 -6 100 -0.1 0": the line break after the
@@ -384,6 +463,8 @@ private:
             Fail(lineNo, "numparam %.32s out of range, line %d", numparam.c_str(), lineNo);
             return Damaged(names);
         }
+        if (missing("version", version))
+            return Damaged(names);
         if (!ReadWholeNumber(version, &ver))
         {
             Fail(lineNo, "version '%.32s' is not a number, line %d", version.c_str(), lineNo);
@@ -431,6 +512,7 @@ private:
                 if (have < rec->numParam)
                 {
                     Fail(lineNo, "unexpected EOF, line %d", lineNo);
+                    cutSeen = true;
                     PresetFree(rec);
                     r->errors.back().lost = std::max(1, names);
                     return false;
@@ -441,6 +523,7 @@ private:
                 {
                     Fail(lineNo, "the file ends inside the values of preset \"%.64s\", line %d",
                          rec->name, lineNo);
+                    cutSeen = true;
                     PresetFree(rec);
                     r->errors.back().lost = std::max(1, names);
                     return false;
@@ -536,10 +619,12 @@ private:
     std::string line;
     size_t pos = 0;
     int lineNo = 0;
-    bool ended = false;   // the line in `line` had its line end
-    bool stopped = false; // the rest of the text is not 8-bit text
-    size_t nulTotal = 0;  // NUL bytes in the text
-    size_t nulBefore = 0; // NUL bytes in the lines read
+    bool ended = false;        // the line in `line` had its line end
+    bool stopped = false;      // the rest of the text is not 8-bit text
+    bool cutSeen = false;      // the text ends inside an entry
+    bool closedBefore = false; // our writer's last line stood before other lines
+    size_t nulTotal = 0;       // NUL bytes in the text
+    size_t nulBefore = 0;      // NUL bytes in the lines read
 };
 } // namespace
 
@@ -561,12 +646,31 @@ void PresetFileAppendEntry(std::string& out, const p_tag* preset)
     }
 }
 
+std::string PresetFileJoin(const std::vector<std::string>& entries)
+{
+    size_t size = sizeof(kPresetFileFirstLine) + sizeof(kPresetFileLastLine);
+    for (const auto& e : entries)
+        size += e.size();
+    std::string text;
+    text.reserve(size);
+    text += kPresetFileFirstLine;
+    text += '\n';
+    for (const auto& e : entries)
+        text += e;
+    text += kPresetFileLastLine;
+    text += '\n';
+    return text;
+}
+
 bool PresetFileParse(const char* text, size_t size, int32_t maxNumParam, PresetFileReadResult* r,
                      const std::vector<std::string>* plugs)
 {
     listInit(&r->presets);
     r->errors.clear();
     r->unreadableFrom = 0;
+    r->marked = false;
+    r->closed = false;
+    r->cutAt = 0;
     if (text == nullptr)
         size = 0;
     Parser parser(text != nullptr ? text : "", size, maxNumParam, r, plugs);

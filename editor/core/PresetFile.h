@@ -12,19 +12,34 @@ struct KoPresetConverter;
 
 // The text of the user preset file: one entry per preset, a header line
 //     preset name = "Loud", plug = Brimline 6, version = 617, numparam = 10
-// followed by the values ("%g", six to a line). Formatting and parsing work
-// on memory only; reading and writing the file itself is PresetFileIO.
+// followed by the values (six to a line), between a first and a last comment
+// line. Formatting and parsing work on memory only; reading and writing the
+// file itself is PresetFileIO.
 
 // The largest numparam a file may give beyond the product's own count. A
 // larger one is an error rather than a huge allocation.
 constexpr int32_t kPresetFileNumParamMargin = 256;
 
+// The first and the last line of every file this product writes. Readers
+// skip them as comments; the last one, always written last, says that the
+// file is whole, so that a file cut short (by a crash, a full disk, a sync
+// tool) is never taken for one whose last presets were removed. A file with
+// neither was written by hand or by an older writer.
+extern const char kPresetFileFirstLine[];
+extern const char kPresetFileLastLine[];
+
 //==============================================================================
+// The text of a whole file: the first line, the entries in order (as
+// PresetFileAppendEntry writes them), the last line.
+std::string PresetFileJoin(const std::vector<std::string>& entries);
+
 // Appends the entry of one preset, exactly as the file holds it. Bytes that
 // would make the entry unreadable are replaced (a double quote in the name
 // by a single one, line breaks by blanks; a plug-in name that a bare value
 // cannot hold is quoted), and values without a number form are written as
-// numbers (NaN as 0, infinities as the largest float).
+// numbers (NaN as 0, infinities as the largest float). Each value is the
+// shortest text that reads back as the same float, so that every program
+// reads the value the saving program holds.
 void PresetFileAppendEntry(std::string& out, const p_tag* preset);
 
 //==============================================================================
@@ -43,11 +58,20 @@ struct PresetFileError
 // field, owned by the result), one error per damaged entry and, when the
 // rest of the text is not 8-bit text at all (UTF-16), the line from which
 // nothing could be read; how many presets that part held nobody can tell.
+//
+// A file that holds the first or the last line of PresetFileJoin (marked)
+// was written by this product's writer, which ends it with the last line
+// (closed: nothing but blank lines after it). A marked file that is not
+// closed is damaged: cut short (an error says so, and cutAt is the line it
+// ends at), or added to after its end.
 struct PresetFileReadResult
 {
     ListHead presets;
     std::vector<PresetFileError> errors;
     int unreadableFrom = 0;
+    bool marked = false;
+    bool closed = false;
+    int cutAt = 0;
 };
 
 // Parses the text of a preset file. Lines may have any length and end in
@@ -57,11 +81,12 @@ struct PresetFileReadResult
 //
 // An entry is its header and every line up to the next header; comments and
 // blank lines among them are skipped. It is damaged, and not read, unless
-// its value lines hold exactly the numparam numbers its header gives and
-// nothing else; numparam (and version) are whole numbers with nothing after
-// them, numparam in 0..maxNumParam. Taking what is there instead would put
-// values in the wrong parameters, or leave them to the defaults, without a
-// word. A line of words after an entry that is complete is a stray line and
+// its header gives numparam and version, each once and as a whole number
+// with nothing after it (numparam in 0..maxNumParam), gives no key twice,
+// and its value lines hold exactly numparam numbers and nothing else.
+// Taking what is there instead would load one preset with another's values,
+// put values in the wrong parameters, or leave them to the defaults, without
+// a word. A line of words after an entry that is complete is a stray line and
 // costs only itself, unless it follows the header at once (the header was
 // cut in two). With plugs, an entry whose plug-in name is none of them is
 // damaged too: nothing would take it.

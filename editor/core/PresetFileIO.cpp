@@ -279,6 +279,22 @@ std::string NameOf(const std::string& path)
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// What a backup's name starts and ends with: "<folder>/<name> backup " and
+// the file's extension ("<name> backup 2024-05-01 123005.txt").
+void BackupNameParts(const std::string& path, std::string* stem, std::string* ext)
+{
+    *stem = path;
+    ext->clear();
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    {
+        *stem = path.substr(0, dot);
+        *ext = path.substr(dot);
+    }
+    *stem += " backup ";
+}
 } // namespace
 
 bool PresetFileId::operator==(const PresetFileId& o) const
@@ -348,7 +364,8 @@ int PresetFileReadAll(const std::string& path, std::string* bytes, PresetFileId*
     return err;
 }
 
-int PresetFileWriteAtomic(const std::string& path, const std::string& bytes, PresetFileId* id)
+int PresetFileWriteAtomic(const std::string& path, const std::string& bytes, PresetFileId* id,
+                          const std::function<int()>& beforeRename)
 {
     std::string target;
     int err = WriteTarget(path, &target);
@@ -369,6 +386,8 @@ int PresetFileWriteAtomic(const std::string& path, const std::string& bytes, Pre
     err = FillAndClose(fd, target, bytes);
     if (err == 0)
         err = Fault(PresetFileStep::Rename, target);
+    if (err == 0 && beforeRename)
+        err = beforeRename();
     if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
         err = errno;
     if (err != 0)
@@ -428,20 +447,14 @@ int PresetFileMakeFolder(const std::string& path)
 int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
                           std::string* backupPath)
 {
-    std::string stem = path;
-    std::string ext;
-    const auto dot = path.rfind('.');
-    const auto slash = path.rfind('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-    {
-        stem = path.substr(0, dot);
-        ext = path.substr(dot);
-    }
+    std::string stem, ext;
+    BackupNameParts(path, &stem, &ext);
     const std::time_t now = std::time(nullptr);
     struct tm local;
     localtime_r(&now, &local);
     char date[64];
-    std::strftime(date, sizeof(date), " backup %Y-%m-%d %H%M%S", &local);
+    std::strftime(date, sizeof(date), "%Y-%m-%d %H%M%S", &local);
+    stem += date;
 
     int err = Fault(PresetFileStep::Create, path);
     if (err != 0)
@@ -457,7 +470,7 @@ int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
     // A file kept private stays private in its backup: the same permissions
     // (without set-id bits) before any byte is written.
     KeepOwnerAndMode(fd, path, 0777);
-    err = FillAndClose(fd, stem + date + ext, bytes);
+    err = FillAndClose(fd, stem + ext, bytes);
     if (err != 0)
     {
         ::unlink(temp.c_str());
@@ -465,7 +478,7 @@ int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
     }
     for (int n = 1; n < 1000; ++n)
     {
-        std::string name = stem + date;
+        std::string name = stem;
         if (n > 1)
             name += " " + std::to_string(n);
         name += ext;
@@ -482,6 +495,44 @@ int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
     return err != 0 ? err : EEXIST;
 }
 
+bool PresetFileFindBackup(const std::string& path, const std::string& bytes,
+                          std::string* backupPath)
+{
+    std::string stem, ext;
+    BackupNameParts(path, &stem, &ext);
+    const std::string folder = FolderOf(path);
+    const std::string prefix = NameOf(stem);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return false;
+    bool found = false;
+    while (const dirent* e = ::readdir(dir))
+    {
+        const std::string name = e->d_name;
+        if (name.size() < prefix.size() + ext.size() ||
+            name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+            continue;
+        // Only files of the size are read; a backup is written once and
+        // never changed, so one of the same bytes is this one.
+        const std::string candidate = folder + "/" + name;
+        struct stat st;
+        if (::lstat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            (uint64_t)st.st_size != bytes.size())
+            continue;
+        std::string held;
+        PresetFileId id;
+        if (PresetFileReadAll(candidate, &held, &id) == 0 && held == bytes)
+        {
+            *backupPath = candidate;
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 int PresetFileLock::Take(const std::string& path, int waitMs)
 {
     Release();
@@ -491,28 +542,51 @@ int PresetFileLock::Take(const std::string& path, int waitMs)
     if (resolved != 0)
         return resolved;
     lockPath = target + ".lock";
-    // Opened without blocking and taken only when it is a plain file: a pipe
-    // in its place would hang the save, a device worse.
-    fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd >= 0)
-        TakeFolderOwner(fd, FolderOf(lockPath));
-    else if (errno == EEXIST)
-        fd = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0)
-        return errno;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        Release();
-        return EINVAL;
-    }
     // Polled rather than blocking: a blocking wait could only be cut short by
     // a signal, and the signals belong to the host.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;)
+    for (bool again = false;; again = true)
     {
+        if (again && std::chrono::steady_clock::now() >= deadline)
+        {
+            Release();
+            return ETIMEDOUT;
+        }
+        if (fd < 0)
+        {
+            // Opened without blocking and never through a link: a pipe in
+            // its place would hang the save, a device worse, and a link to
+            // the preset file would lock a file the rename replaces.
+            fd = ::open(lockPath.c_str(),
+                        O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
+            if (fd >= 0)
+                TakeFolderOwner(fd, FolderOf(lockPath));
+            else if (errno == EEXIST)
+            {
+                fd = ::open(lockPath.c_str(),
+                            O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666);
+                // Removed between the two opens: made again.
+                if (fd < 0 && errno == ENOENT)
+                    continue;
+            }
+            if (fd < 0)
+                return errno == ELOOP || errno == EMLINK ? ELOOP : errno;
+            struct stat st;
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+            {
+                Release();
+                return EINVAL;
+            }
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return 0;
+        {
+            // Taken, but perhaps on a file that another program's lock file
+            // has replaced meanwhile: then that one is the lock.
+            if (Holds())
+                return 0;
+            Release();
+            continue;
+        }
         const int err = errno;
         if (err == EINTR)
             continue;
@@ -520,15 +594,20 @@ int PresetFileLock::Take(const std::string& path, int waitMs)
         {
             Release();
             // A file system without locks: save as before there were any.
-            return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL ? 0 : err;
-        }
-        if (std::chrono::steady_clock::now() >= deadline)
-        {
-            Release();
-            return ETIMEDOUT;
+            unlocked = err == ENOLCK || err == EOPNOTSUPP || err == EINVAL;
+            return unlocked ? 0 : err;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+bool PresetFileLock::Holds() const
+{
+    if (unlocked)
+        return true;
+    struct stat held, named;
+    return fd >= 0 && ::fstat(fd, &held) == 0 && ::lstat(lockPath.c_str(), &named) == 0 &&
+           S_ISREG(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 void PresetFileLock::Release()
@@ -536,6 +615,7 @@ void PresetFileLock::Release()
     if (fd >= 0)
         ::close(fd); // closing the last descriptor of the lock file unlocks it
     fd = -1;
+    unlocked = false;
 }
 
 void PresetFileSetFaultHook(PresetFileFaultFn fn)

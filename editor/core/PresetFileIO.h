@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Reading and rewriting the user preset file without ever leaving it half
@@ -8,9 +9,11 @@
 // and renamed over it, so a crash or a full disk leaves the old file whole.
 // Errors are errno values (0 for success) for the caller to report.
 
-// Which file a path held when it was read or written. A rewrite by anyone
-// else changes at least one of these (a writer that renames gives a new
-// inode, one that truncates a new size or modification time).
+// Which file a path held when it was read or written. Whether its content
+// changed, none of these can tell: a file system may give a new file the
+// inode number of one just removed, keep times to the whole second, and
+// tools put an old time back (cp -p, touch -r, rsync -t). Only the bytes
+// tell that.
 struct PresetFileId
 {
     bool exists = false;
@@ -47,9 +50,11 @@ int PresetFileReadAll(const std::string& path, std::string* bytes, PresetFileId*
 // (EACCES), whoever runs the process. On failure the old file is untouched
 // and the temporary file removed. *id, when given, is the new file. The
 // temporary file's name says which process on which machine wrote it:
-// "<name>.tmp-<host>-<pid>-<n>".
+// "<name>.tmp-<host>-<pid>-<n>". beforeRename, when given, is asked last,
+// with the new file written: an errno from it fails the write.
 int PresetFileWriteAtomic(const std::string& path, const std::string& bytes,
-                          PresetFileId* id = nullptr);
+                          PresetFileId* id = nullptr,
+                          const std::function<int()>& beforeRename = nullptr);
 
 // 0 when PresetFileWriteAtomic may replace the file at path (or make it),
 // else the errno it would fail with for the file's permissions.
@@ -74,14 +79,23 @@ int PresetFileMakeFolder(const std::string& path);
 int PresetFileWriteBackup(const std::string& path, const std::string& bytes,
                           std::string* backupPath);
 
+// A backup of path (as PresetFileWriteBackup names them) that holds exactly
+// bytes, in *backupPath; false when there is none. A save that fails again
+// and again keeps one backup of the file, not one per try.
+bool PresetFileFindBackup(const std::string& path, const std::string& bytes,
+                          std::string* backupPath);
+
 //==============================================================================
 // The advisory lock that every rewrite of the user preset file holds from
-// reading the file's identity to the rename, so that two programs saving at
-// once take turns and each merges what the other wrote. It lies on
-// "<file>.lock" beside the file that the rename replaces (the target of a
-// symbolic link, so that programs reaching one file through different links
-// share one lock), never on the file itself; the lock file stays, made with
-// the owner and group of its folder where the process may set them.
+// reading the file to the rename, so that two programs saving at once take
+// turns and each merges what the other wrote. It lies on "<file>.lock"
+// beside the file that the rename replaces, and named after it (the target
+// of a symbolic link, so that programs reaching one file through different
+// links share one lock), never on the file itself; the lock file stays,
+// made with the owner and group of its folder where the process may set
+// them. A lock is only a lock while its path names the file locked: one
+// removed or replaced meanwhile (by hand, by a cleaning tool) would let
+// another program take a lock of its own beside it.
 class PresetFileLock
 {
 public:
@@ -93,8 +107,14 @@ public:
     // Waits up to waitMs for the lock. 0 when held, and also where the file
     // system offers no locks (the save then goes on unlocked); ETIMEDOUT when
     // another holder kept it; EINVAL when the lock file is not a plain file
-    // (a pipe in its place would block); or errno of the lock file.
+    // (a pipe in its place would block); ELOOP when it is a symbolic link
+    // (to the preset file itself, say, which a rename replaces under the
+    // lock); or errno of the lock file. A lock file removed or replaced
+    // while it was taken is taken again.
     int Take(const std::string& path, int waitMs);
+    // Whether the lock path still names the file locked (true also where the
+    // save goes on unlocked).
+    bool Holds() const;
     void Release();
     // The lock file of the last Take; empty when the path could not be
     // resolved.
@@ -102,6 +122,7 @@ public:
 
 private:
     int fd = -1;
+    bool unlocked = false; // taken where the file system offers no locks
     std::string lockPath;
 };
 

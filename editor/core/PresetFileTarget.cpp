@@ -62,6 +62,11 @@ bool EndsWith(const std::string& s, const std::string& suffix)
 }
 } // namespace
 
+bool PresetFileIsUserFile(const std::string& userFile, const std::string& target)
+{
+    return !userFile.empty() && !target.empty() && SameFile(Resolved(target), Resolved(userFile));
+}
+
 bool PresetFileIsUserFileOrKin(const std::string& userFile, const std::string& target)
 {
     if (userFile.empty() || target.empty())

@@ -10,3 +10,7 @@
 // them, another spelling of its folder or a second hard link counts as the
 // file, whether it exists yet or not.
 bool PresetFileIsUserFileOrKin(const std::string& userFile, const std::string& target);
+
+// Whether target is the user preset file at userFile itself, however named
+// (a link to it, another spelling of its folder, a second hard link).
+bool PresetFileIsUserFile(const std::string& userFile, const std::string& target);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -77,6 +79,12 @@ std::string Entry(const char* name, const std::vector<float>& values,
     std::string text;
     PresetFileAppendEntry(text, &p);
     return text;
+}
+
+// A file as this product writes it.
+std::string File(const std::vector<std::string>& entries)
+{
+    return PresetFileJoin(entries);
 }
 
 std::vector<float> Values(const float* v)
@@ -421,11 +429,20 @@ TEST_F(Banks, SaveAsAppendsMakesCurrentAndWritesTheFile)
     EXPECT_EQ(banks.saves, 1);
     auto values = Values(kDefault);
     values[2] = -11;
-    EXPECT_EQ(PresetTestFolder::Read(path), Entry("Eleven", values));
+    EXPECT_EQ(PresetTestFolder::Read(path), File({Entry("Eleven", values)}));
     EXPECT_TRUE(banks.IsUserPresetFileUnchanged());
 
     ASSERT_TRUE(banks.SaveAsNewPreset("Eleven").ok); // a twin, never an overwrite
     EXPECT_EQ(UserNames(main), (std::vector<std::string>{"Eleven", "Eleven"}));
+
+    // A preset without a name could never be saved into.
+    const std::string before = PresetTestFolder::Read(path);
+    const KoPresetResult empty = banks.SaveAsNewPreset("");
+    EXPECT_FALSE(empty.ok);
+    EXPECT_NE(empty.message.find("a preset needs a name"), std::string::npos) << empty.message;
+    EXPECT_EQ(UserNames(main), (std::vector<std::string>{"Eleven", "Eleven"}));
+    EXPECT_STREQ(main.name, "Eleven");
+    EXPECT_EQ(PresetTestFolder::Read(path), before);
 }
 
 // A failed write tells the caller and the log, leaves the file byte for byte
@@ -482,8 +499,9 @@ TEST_F(Banks, SaveAfterAReadErrorKeepsTheUnreadPresetsInABackup)
     ASSERT_EQ(names.size(), 3u);       // with the lock file
     EXPECT_NE(names[0].find(" backup "), std::string::npos) << names[0];
     EXPECT_EQ(PresetTestFolder::Read(folder.Path(names[0])), broken);
-    EXPECT_EQ(PresetTestFolder::Read(path), Entry("One", Values(kCd)) + Entry("Two", Values(kCd)) +
-                                                Entry("Three", Values(kDefault)));
+    EXPECT_EQ(PresetTestFolder::Read(path),
+              File({Entry("One", Values(kCd)), Entry("Two", Values(kCd)),
+                    Entry("Three", Values(kDefault))}));
 
     // Once rewritten, the file reads whole: no further backups.
     ASSERT_TRUE(banks.SaveUserPresets().ok);
@@ -559,33 +577,73 @@ TEST_F(Banks, InPlaceRewriteByAnotherProcessIsNoticed)
     EXPECT_EQ(UserNames(main), (std::vector<std::string>{"A", "Ours", "Theirs"}));
 }
 
+// An import that could not take every entry is done for the rest: the user
+// hears how many came in and what the others cost. One that took none, and
+// the user preset file itself (which would come in twice), fail and change
+// nothing.
 TEST_F(Banks, ImportAppendsConvertsAndSavesExportWritesTheSameText)
 {
     PresetTestFolder::Write(path, Entry("Mine", Values(kCd)));
     banks.LoadUserPresets();
     const std::string import = folder.Path("import.txt");
     PresetTestFolder::Write(import, Entry("Old", {1, 1, -9, 200, -1, 1, 20, 4}, "Brimline 5") +
-                                        Entry("Cut", {1, 2}) + "oops\n" + Entry("After", {}));
+                                        Entry("Cut", {1, 2}) + "oops\n" +
+                                        Entry("Theirs", {1}, "Someone Else") + Entry("After", {}));
     const KoPresetResult r = banks.ImportUserPresets(import);
-    EXPECT_FALSE(r.ok); // the damaged line is told; every entry around it is imported
-    EXPECT_NE(r.message.find(import + " holds lines that are not presets:\n"
-                                      "unknown command 'oops', line 6"),
-              std::string::npos)
-        << r.message;
-    EXPECT_EQ(UserNames(main), (std::vector<std::string>{"Mine", "Old", "Cut", "After"}));
-    EXPECT_EQ(main.GetUserList()[1]->values[9], 0.0f);  // converted: the last two zero
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message, "3 presets were imported; 1 preset could not be read from " + import +
+                             ":\nunknown command 'oops', line 6\npreset \"Theirs\" is for "
+                             "'Someone Else', which no preset list takes, line 7");
+    const std::vector<std::string> imported = {"Mine", "Old", "Cut", "After"};
+    EXPECT_EQ(UserNames(main), imported);
+    EXPECT_EQ(main.GetUserList()[1]->values[8], 0.0f); // converted: the last two off
+    EXPECT_EQ(main.GetUserList()[1]->values[9], 0.0f);
     EXPECT_EQ(main.GetUserList()[2]->values[2], -6.0f); // short: the rest from Default
     EXPECT_EQ(banks.saves, 1);
     Other other(path);
     EXPECT_EQ(UserNames(other.main), UserNames(main));
 
-    EXPECT_FALSE(banks.ImportUserPresets(folder.Path("none.txt")).ok);
-    EXPECT_EQ(banks.saves, 1); // nothing read, nothing written
+    // Again: its presets come in a second time.
+    ASSERT_TRUE(banks.ImportUserPresets(import).ok);
+    EXPECT_EQ(UserNames(main),
+              (std::vector<std::string>{"Mine", "Old", "Cut", "After", "Old", "Cut", "After"}));
+    EXPECT_EQ(banks.saves, 2);
+
+    // Nothing read, nothing written.
+    const std::string before = PresetTestFolder::Read(path);
+    const std::string link = folder.Path("link.txt");
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    const std::string none = folder.Path("none.txt");
+    const std::string empty = folder.Path("empty.txt");
+    PresetTestFolder::Write(empty, "; nothing here\n");
+    const std::string foreign = folder.Path("foreign.txt");
+    PresetTestFolder::Write(foreign, Entry("Theirs", {1}, "Someone Else"));
+    const struct
+    {
+        std::string file;
+        const char* words;
+    } failures[] = {
+        {none, "cannot read"},
+        {empty, "holds no presets; nothing was imported"},
+        {foreign, "1 preset could not be read from"},
+        {path, "is the user preset file itself"},
+        {link, "is the user preset file itself"},
+    };
+    for (const auto& f : failures)
+    {
+        SCOPED_TRACE(f.file);
+        const KoPresetResult failed = banks.ImportUserPresets(f.file);
+        EXPECT_FALSE(failed.ok);
+        EXPECT_NE(failed.message.find(f.words), std::string::npos) << failed.message;
+        EXPECT_EQ(main.GetNumUser(), 7);
+        EXPECT_EQ(banks.saves, 2);
+        EXPECT_EQ(PresetTestFolder::Read(path), before);
+    }
 
     const std::string exported = folder.Path("export.txt");
     ASSERT_TRUE(banks.ExportUserPresets(exported).ok);
     EXPECT_EQ(PresetTestFolder::Read(exported), PresetTestFolder::Read(path));
-    EXPECT_EQ(banks.saves, 1); // no broadcast
+    EXPECT_EQ(banks.saves, 2); // no broadcast
     const KoPresetResult bad = banks.ExportUserPresets(folder.Path("no/such/x.txt"));
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(bad.message.find("cannot write"), std::string::npos);
@@ -609,7 +667,7 @@ TEST_F(Banks, ManagerResultReplacesTheListClampsAndRematches)
     // still holds B's values, which CD Mastering matches.
     EXPECT_STREQ(main.name, "CD Mastering");
     EXPECT_EQ(main.curPreset, 1);
-    EXPECT_EQ(PresetTestFolder::Read(path), Entry("A2", Values(kDefault)));
+    EXPECT_EQ(PresetTestFolder::Read(path), File({Entry("A2", Values(kDefault))}));
 }
 
 // Another editor of the process saved while the Preset Manager was open, and
@@ -743,6 +801,7 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
     };
     const char* one = "1 preset could not be read";
     const char* two = "2 presets could not be read";
+    const std::string ours = File({a, b});
     const Case cases[] = {
         {"byte-order mark", "\xEF\xBB\xBF" + a + b, 0, 0, nullptr},
         {"Windows editor", WithLineEnd("\xEF\xBB\xBF" + a + b, "\r\n"), 0, 0, nullptr},
@@ -782,6 +841,19 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
         {"file cut before the last line end", a + b + Damaged("0 1\n", "0 1"), 1, 9, one},
         {"UTF-16 after the presets", a + b + Utf16(Entry("C", Values(kCd))), 1, 7,
          "could not be read from line 7 on"},
+        {"a key twice", a + Damaged("version = 617", "version = 617, version = 617") + b, 1, 4,
+         one},
+        {"numparam missing", a + Damaged(", numparam = 10", "") + b, 1, 4, one},
+        {"version missing", a + Damaged("version = 617, ", "") + b, 1, 4, one},
+        {"a header of no keys",
+         a + Damaged("name = \"Bad\", plug = Brimline 6, version = 617, numparam = 10", "") + b, 1,
+         4, one},
+        {"ours", File({a, b}), 0, 0, nullptr},
+        {"ours, old Mac line ends", WithLineEnd(File({a, b}), "\r"), 0, 0, nullptr},
+        {"ours, cut at an entry's end", ours.substr(0, ours.rfind(';')), 1, 7,
+         "was cut short: it ends at line 7 without its last line"},
+        {"ours, cut inside its last line", ours.substr(0, ours.size() - 4), 1, 8,
+         "was cut short: it ends at line 8"},
     };
     LogCapture capture;
     gKoLogLevel = 1;
@@ -810,7 +882,7 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
 
         const KoPresetResult saved = banks.SaveUserPresets();
         ASSERT_TRUE(saved.ok) << saved.message;
-        EXPECT_EQ(PresetTestFolder::Read(file), a + b);
+        EXPECT_EQ(PresetTestFolder::Read(file), File({a, b}));
         const auto backups = Starting(folder, "case" + std::to_string(n) + " backup ");
         if (c.words == nullptr)
         {
@@ -827,10 +899,12 @@ TEST_F(Banks, DamagedEntriesCostOnlyThemselvesAndTheSaveTellsOnce)
 }
 
 // Two programs saving the one file at once: each holds the lock from reading
-// the file's identity to the rename, so each merge sees the other's last
-// write, and no preset of either is lost, from the file or from a list. The
-// lock lies beside the file the rename replaces, so programs that reach the
-// file through symbolic links from two folders share it too.
+// the file to the rename, so each merge sees the other's last write, and no
+// preset of either is lost, from the file or from a list. The lock lies
+// beside the file the rename replaces, so programs that reach the file
+// through symbolic links from two folders share it too. A lock file that a
+// third party removes or replaces meanwhile (by hand, a cleaning tool) is no
+// lock: a save that finds its lock gone before the rename starts again.
 TEST_F(Banks, TwoProgramsSavingAtOnceLoseNothing)
 {
     constexpr int kEach = 40;
@@ -842,13 +916,22 @@ TEST_F(Banks, TwoProgramsSavingAtOnceLoseNothing)
     ASSERT_EQ(
         ::symlink(("../" + std::filesystem::path(path).filename().string()).c_str(), linkB.c_str()),
         0);
+    enum Trouble
+    {
+        kNone,
+        kLockRemoved,
+        kLockReplaced,
+    };
     const struct
     {
         const char* what;
         std::string mine, theirs;
+        Trouble trouble;
     } cases[] = {
-        {"one path", path, path},
-        {"two links", linkA, linkB},
+        {"one path", path, path, kNone},
+        {"two links", linkA, linkB, kNone},
+        {"the lock removed meanwhile", path, path, kLockRemoved},
+        {"the lock replaced meanwhile", path, path, kLockReplaced},
     };
     PresetFileSetFaultHook(PauseBeforeRename);
     for (const auto& c : cases)
@@ -881,6 +964,24 @@ TEST_F(Banks, TwoProgramsSavingAtOnceLoseNothing)
             }
             ::_exit(rc);
         }
+        std::atomic<bool> stop{false};
+        std::thread third(
+            [&]
+            {
+                const std::string lock = path + ".lock";
+                const std::string fresh = path + ".lock.new";
+                while (c.trouble != kNone && !stop)
+                {
+                    if (c.trouble == kLockRemoved)
+                        ::unlink(lock.c_str());
+                    else
+                    {
+                        PresetTestFolder::Write(fresh, "");
+                        ::rename(fresh.c_str(), lock.c_str());
+                    }
+                    ::usleep(10000);
+                }
+            });
         Other mine(c.mine);
         SaveMany(mine.banks, "parent", kEach);
         char byte = 0;
@@ -889,6 +990,8 @@ TEST_F(Banks, TwoProgramsSavingAtOnceLoseNothing)
         ASSERT_EQ(::write(go[1], &byte, 1), 1);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        stop = true;
+        third.join();
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         for (int fd : {done[0], done[1], go[0], go[1]})
             ::close(fd);
@@ -931,6 +1034,10 @@ TEST_F(Banks, SaveFailsNamingTheLockFileItCannotTake)
         {"held too long", "another program is saving"},
         {"a pipe", "it is not a plain file"},
         {"a folder", "Is a directory"},
+        // A lock through a link to the preset file would lock the file that
+        // the rename replaces: no lock at all.
+        {"a link to the preset file", "it is a symbolic link"},
+        {"a link to nowhere", "it is a symbolic link"},
     };
     for (const auto& c : cases)
     {
@@ -950,6 +1057,14 @@ TEST_F(Banks, SaveFailsNamingTheLockFileItCannotTake)
         else if (std::strcmp(c.what, "a pipe") == 0)
         {
             ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0);
+        }
+        else if (std::strcmp(c.what, "a link to the preset file") == 0)
+        {
+            ASSERT_EQ(::symlink(path.c_str(), lock.c_str()), 0);
+        }
+        else if (std::strcmp(c.what, "a link to nowhere") == 0)
+        {
+            ASSERT_EQ(::symlink(folder.Path("gone").c_str(), lock.c_str()), 0);
         }
         else
         {
@@ -1096,7 +1211,7 @@ TEST_F(Banks, FailedCommandsTakeTheirChangeBack)
 {
     const std::string import = folder.Path("import.txt");
     PresetTestFolder::Write(import, Entry("Imported", Values(kCd)));
-    const std::string start = Entry("Keep", Values(kCd)) + Entry("Other", Values(kDefault));
+    const std::string start = File({Entry("Keep", Values(kCd)), Entry("Other", Values(kDefault))});
     struct Command
     {
         const char* what;
@@ -1191,21 +1306,25 @@ TEST_F(Banks, FailedCommandsTakeTheirChangeBack)
         }
 }
 
-// A file cut short in place (a hand edit, or an older writer that died
-// while rewriting it) lacks presets nobody removed: the next save keeps
-// every preset this program holds, and so does reading it before a command.
-// A file another program wrote whole without the last presets removes them.
+// A file cut short in place (a crash, a full disk, a sync tool, a hand
+// edit) lacks presets nobody removed: the next save keeps every preset this
+// program holds, and so does reading it before a command, also when another
+// program saved the file last; the save keeps the cut file as a backup and
+// says so. A file another program wrote whole without the last presets
+// removes them, also one written by hand with old Mac line ends.
 TEST_F(Banks, AFileCutShortCostsNoneOfThisProgramsPresets)
 {
-    std::string full;
-    std::vector<size_t> ends; // where each entry ends
-    std::vector<std::string> all;
+    std::vector<std::string> entries, all;
     for (int i = 0; i < 10; ++i)
     {
         all.push_back("P" + std::to_string(i));
-        full += Entry(all.back().c_str(), Values(i % 2 ? kCd : kDefault));
-        ends.push_back(full.size());
+        entries.push_back(Entry(all.back().c_str(), Values(i % 2 ? kCd : kDefault)));
     }
+    const std::string full = File(entries);
+    const std::vector<std::string> firstFive(entries.begin(), entries.begin() + 5);
+    // Where P5's entry starts in the file as it is.
+    const auto p5 = [&]
+    { return (off_t)PresetTestFolder::Read(path).find("preset name = \"P5\""); };
     auto plus = [](std::vector<std::string> names)
     {
         names.push_back("New");
@@ -1216,18 +1335,38 @@ TEST_F(Banks, AFileCutShortCostsNoneOfThisProgramsPresets)
         const char* what;
         std::function<void()> change;
         std::vector<std::string> want;
+        bool afterAnotherSave; // another program saved E before the change
+        bool told;             // the save keeps a backup and says so
+        const char* words = "";
     };
     const Case cases[] = {
-        {"cut at an entry's end", [&] { ASSERT_EQ(::truncate(path.c_str(), ends[4]), 0); },
-         plus(all)},
-        {"cut inside a value line", [&] { ASSERT_EQ(::truncate(path.c_str(), ends[4] - 5), 0); },
-         plus(all)},
-        {"cut inside a header", [&] { ASSERT_EQ(::truncate(path.c_str(), ends[4] + 12), 0); },
-         plus(all)},
-        {"cut to nothing", [&] { ASSERT_EQ(::truncate(path.c_str(), 0), 0); }, plus(all)},
+        {"cut at an entry's start", [&] { ASSERT_EQ(::truncate(path.c_str(), p5()), 0); },
+         plus(all), false, true},
+        {"cut inside a value line", [&] { ASSERT_EQ(::truncate(path.c_str(), p5() - 5), 0); },
+         plus(all), false, true},
+        {"cut inside a header", [&] { ASSERT_EQ(::truncate(path.c_str(), p5() + 12), 0); },
+         plus(all), false, true},
+        {"cut to nothing", [&] { ASSERT_EQ(::truncate(path.c_str(), 0), 0); }, plus(all), false,
+         false, "was found empty, cut short"},
+        {"cut at an entry's start after another program's save",
+         [&] { ASSERT_EQ(::truncate(path.c_str(), p5()), 0); }, plus(all), true, true},
+        {"cut inside an entry after another program's save",
+         [&] { ASSERT_EQ(::truncate(path.c_str(), p5() + 90), 0); }, plus(all), true, true},
+        {"cut to nothing after another program's save",
+         [&] { ASSERT_EQ(::truncate(path.c_str(), 0), 0); }, plus(all), true, false,
+         "was found empty, cut short: no preset was taken as removed"},
         {"another program removed the last five",
-         [&] { WriteAsAnotherProgram(path, full.substr(0, ends[4])); },
-         plus({all.begin(), all.begin() + 5})},
+         [&] { WriteAsAnotherProgram(path, File(firstFive)); },
+         plus({all.begin(), all.begin() + 5}), false, false},
+        {"the last five removed by hand, old Mac line ends",
+         [&]
+         {
+             std::string text;
+             for (const auto& e : firstFive)
+                 text += e;
+             WriteAsAnotherProgram(path, WithLineEnd(text, "\r"));
+         },
+         plus({all.begin(), all.begin() + 5}), false, false},
     };
     for (const Case& c : cases)
     {
@@ -1237,16 +1376,275 @@ TEST_F(Banks, AFileCutShortCostsNoneOfThisProgramsPresets)
         PresetTestFolder::Write(path, full);
         main.ClearUserList();
         banks.LoadUserPresets();
+        Other other(path);
+        if (c.afterAnotherSave)
+        {
+            ASSERT_TRUE(other.banks.SaveAsNewPreset("E").ok);
+        }
         c.change();
         banks.RefreshUserPresets();
         if (c.want.size() > 6)
         {
             EXPECT_EQ(UserNames(main), all) << "read before a command";
         }
-        ASSERT_TRUE(banks.SaveAsNewPreset("New").ok);
+        const KoPresetResult saved = banks.SaveAsNewPreset("New");
+        ASSERT_TRUE(saved.ok) << saved.message;
         EXPECT_EQ(NamesInFile(path), c.want);
         EXPECT_EQ(UserNames(main), c.want);
+        EXPECT_EQ(Starting(folder, "Brimline 6 Presets backup ").size(), c.told ? 1u : 0u);
+        EXPECT_EQ(saved.message.find("The file as it was is kept in ") != std::string::npos, c.told)
+            << saved.message;
+        EXPECT_NE(saved.message.find(c.words), std::string::npos) << saved.message;
+
+        // The other program's next save takes this one's presets in too.
+        ASSERT_TRUE(other.banks.SaveUserPresets().ok);
+        EXPECT_EQ(NamesInFile(path), c.want);
     }
+}
+
+namespace
+{
+// The file at path as a save of the program that read it last would see it
+// by its stat: device, inode number, size and modification time.
+struct StatId
+{
+    explicit StatId(const std::string& path)
+    {
+        struct stat st;
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        dev = st.st_dev;
+        ino = st.st_ino;
+        size = st.st_size;
+        mtime = st.st_mtim;
+    }
+    bool operator==(const StatId& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    timespec mtime;
+};
+
+// What the file system does when it gives a new file the inode number of
+// one just removed: the bytes path holds now go into the old file that
+// keep still names (a second link, made when the other program read it),
+// which then takes path's place.
+void IntoTheOldInode(const std::string& path, const std::string& keep)
+{
+    PresetTestFolder::Write(keep, PresetTestFolder::Read(path));
+    ASSERT_EQ(::rename(keep.c_str(), path.c_str()), 0);
+}
+
+// Puts a modification time back, as cp -p, touch -r and rsync -t do.
+void SetTime(const std::string& path, const timespec& mtime)
+{
+    const timespec times[2] = {mtime, mtime};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The other program saves its current preset with value v as Threshold.
+void SaveThreshold(KoPresetBanks& banks, KoPresetMgr& main, float v)
+{
+    banks.SetEditParam(2, v, true);
+    main.needsNameUpdate = true;
+    main.UpdatePresetName();
+    ASSERT_TRUE(banks.SaveCurrentPreset().ok);
+}
+} // namespace
+
+// A program knows the file it read by its bytes: another program's save is
+// merged, not overwritten, also when the file system gave the new file the
+// old one's inode number (ext4 does, often), keeps whole seconds (ext2/3,
+// FAT, some network file systems), or a tool put the old time back. Each
+// case leaves the file with the device, inode number and (where it says) the
+// size and time that the first program saw.
+TEST_F(Banks, AnotherProgramsSaveIsKnownByItsBytesNotItsInodeSizeOrTime)
+{
+    const std::string keep = folder.Path("keep");
+    auto p = Values(kDefault);
+    const struct
+    {
+        const char* what;
+        std::function<void(Other&, const StatId&)> change;
+        bool sameSizeAndTime;
+        std::vector<std::string> want; // after this program's Save As "New"
+        float threshold;               // P's, as the file holds it then
+    } cases[] = {
+        {"two deletions, the second file on the first one's inode",
+         [&](Other& o, const StatId&)
+         {
+             ASSERT_TRUE(Manage(o.banks,
+                                [](std::vector<p_tag*>& l)
+                                {
+                                    PresetFree(l.back());
+                                    l.pop_back();
+                                })
+                             .ok);
+             ASSERT_TRUE(Manage(o.banks,
+                                [](std::vector<p_tag*>& l)
+                                {
+                                    PresetFree(l.back());
+                                    l.pop_back();
+                                })
+                             .ok);
+             IntoTheOldInode(path, keep);
+         },
+         false,
+         {"P", "Q", "New"},
+         -6},
+        {"two saves of P in one second, the second on the first one's inode",
+         [&](Other& o, const StatId& seen)
+         {
+             o.main.SelectPreset(o.main.GetNumFactory());
+             SaveThreshold(o.banks, o.main, -7);
+             SaveThreshold(o.banks, o.main, -8);
+             IntoTheOldInode(path, keep);
+             SetTime(path, seen.mtime);
+         },
+         true,
+         {"Q", "C", "D", "New", "P"},
+         -8},
+        {"a hand edit of the same size that put the old time back",
+         [&](Other&, const StatId& seen)
+         {
+             std::string text = PresetTestFolder::Read(path);
+             text.replace(text.find("-6"), 2, "-9");
+             PresetTestFolder::Write(path, text); // in place
+             SetTime(path, seen.mtime);
+         },
+         true,
+         {"Q", "C", "D", "New", "P"},
+         -9},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.dir);
+        std::filesystem::create_directories(folder.dir);
+        PresetTestFolder::Write(path, File({Entry("P", p), Entry("Q", Values(kCd)),
+                                            Entry("C", Values(kCd)), Entry("D", Values(kCd))}));
+        main.ClearUserList();
+        banks.LoadUserPresets();
+        const StatId seen(path);
+        ASSERT_EQ(::link(path.c_str(), keep.c_str()), 0);
+        Other other(path);
+        c.change(other, seen);
+        const StatId now(path);
+        EXPECT_EQ(now.ino, seen.ino);
+        EXPECT_EQ(now == seen, c.sameSizeAndTime);
+
+        EXPECT_FALSE(banks.IsUserPresetFileUnchanged());
+        ASSERT_TRUE(banks.SaveAsNewPreset("New").ok);
+        EXPECT_EQ(NamesInFile(path), c.want);
+        Other fresh(path);
+        for (const p_tag* q : fresh.main.GetUserList())
+            if (std::strcmp(q->name, "P") == 0)
+            {
+                EXPECT_EQ(q->values[2], c.threshold);
+            }
+    }
+}
+
+// The case above on a real file system that keeps whole seconds and gives
+// inode numbers again (ext2 with 128-byte inodes), where the test may make
+// and mount one: this program saves P, the other saves P twice with values
+// of the same length, this one saves a new preset.
+TEST_F(Banks, AnotherProgramsSaveIsKnownOnAWholeSecondFileSystem)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system image takes root";
+    const std::string image = folder.Path("ext2.img");
+    const std::string mnt = folder.Path("mnt");
+    std::filesystem::create_directories(mnt);
+    const std::string make = "truncate -s 8M '" + image + "' && mkfs.ext2 -q -F -I 128 '" + image +
+                             "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + mnt +
+                             "' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "no ext2 image could be made and mounted here (it takes mkfs.ext2, a "
+                        "free loop device and the right to mount)";
+    struct Unmount
+    {
+        std::string at;
+        ~Unmount() { EXPECT_EQ(std::system(("umount '" + at + "'").c_str()), 0); }
+    } unmount{mnt};
+
+    const std::string file = mnt + "/Brimline 6 Presets.txt";
+    PresetTestFolder::Write(file, File({Entry("P", Values(kDefault)), Entry("Q", Values(kCd))}));
+    banks.SetUserPresetPath(file);
+    banks.LoadUserPresets();
+    Other other(file);
+    main.SelectPreset(main.GetNumFactory());
+    SaveThreshold(banks, main, -5);
+    const StatId seen(file);
+    other.main.SelectPreset(other.main.GetNumFactory());
+    SaveThreshold(other.banks, other.main, -7);
+    SaveThreshold(other.banks, other.main, -8);
+    const StatId now(file);
+    if (now == seen)
+        std::printf("the other program's save left inode, size and time as they were\n");
+
+    ASSERT_TRUE(banks.SaveAsNewPreset("New").ok);
+    Other fresh(file);
+    EXPECT_EQ(UserNames(fresh.main), (std::vector<std::string>{"Q", "New", "P"}));
+    EXPECT_EQ(fresh.main.GetUserList()[2]->values[2], -8.0f);
+}
+
+// Every program reads the value the saving one holds, nine significant
+// digits and all, so neither takes the other's presets for changed ones.
+TEST_F(Banks, AValueReadsBackInAnotherProgramAsSaved)
+{
+    banks.LoadUserPresets();
+    const float nine = -12.4999895f; // "%g" would write -12.5
+    banks.Change(2, nine);
+    ASSERT_TRUE(banks.SaveAsNewPreset("Nine").ok);
+    Other other(path);
+    ASSERT_EQ(other.main.GetNumUser(), 1);
+    EXPECT_EQ(other.main.GetUserList()[0]->values[2], nine);
+    other.main.SelectPreset(other.main.GetNumFactory());
+    other.main.needsNameUpdate = true;
+    other.main.UpdatePresetName();
+    EXPECT_STREQ(other.main.name, "Nine");
+
+    ASSERT_TRUE(other.banks.SaveAsNewPreset("Two").ok);
+    ASSERT_TRUE(banks.SaveAsNewPreset("Three").ok);
+    EXPECT_EQ(NamesInFile(path), (std::vector<std::string>{"Nine", "Three", "Two"}));
+}
+
+// A save of a damaged file that fails again and again keeps one backup of
+// it, not one per try, and each failure says where it is; another damaged
+// content gets a backup of its own.
+TEST_F(Banks, FailedSavesOfADamagedFileKeepOneBackupAndSayWhere)
+{
+    const std::string broken = Entry("One", Values(kCd)) + "garbage\n";
+    PresetTestFolder::Write(path, broken);
+    banks.LoadUserPresets();
+    PresetFileSetFaultHook([](PresetFileStep step, const char*)
+                           { return step == PresetFileStep::Rename ? ENOSPC : 0; });
+    for (int i = 0; i < 5; ++i)
+    {
+        const KoPresetResult r = banks.SaveAsNewPreset("New");
+        EXPECT_FALSE(r.ok);
+        const auto backups = Starting(folder, "Brimline 6 Presets backup ");
+        ASSERT_EQ(backups.size(), 1u);
+        EXPECT_NE(r.message.find("No space left on device; the file as it was is kept in " +
+                                 folder.Path(backups[0])),
+                  std::string::npos)
+            << r.message;
+    }
+    PresetFileSetFaultHook(nullptr);
+    const KoPresetResult r = banks.SaveAsNewPreset("New");
+    ASSERT_TRUE(r.ok);
+    const auto backups = Starting(folder, "Brimline 6 Presets backup ");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(PresetTestFolder::Read(folder.Path(backups[0])), broken);
+    EXPECT_NE(r.message.find("kept in " + folder.Path(backups[0])), std::string::npos) << r.message;
+
+    PresetTestFolder::Write(path, broken + "more garbage\n");
+    ASSERT_TRUE(banks.SaveAsNewPreset("Newer").ok);
+    EXPECT_EQ(Starting(folder, "Brimline 6 Presets backup ").size(), 2u);
 }
 
 TEST_F(Banks, ExportRefusesTheUserPresetFileHoweverItIsNamed)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -111,8 +112,8 @@ TEST(PresetFile, WriterKeepsEveryEntryReadable)
         EXPECT_STREQ(list[0]->plug, c.plugBack);
         ASSERT_EQ(list[1]->numParam, 3);
         EXPECT_EQ(list[1]->values[0], 0.0f);
-        EXPECT_EQ(list[1]->values[1], 3.40282e38f);
-        EXPECT_EQ(list[1]->values[2], -3.40282e38f);
+        EXPECT_EQ(list[1]->values[1], FLT_MAX);
+        EXPECT_EQ(list[1]->values[2], -FLT_MAX);
         std::string again;
         for (p_tag* q : list)
             PresetFileAppendEntry(again, q);
@@ -120,10 +121,14 @@ TEST(PresetFile, WriterKeepsEveryEntryReadable)
     }
 }
 
-TEST(PresetFile, RoundTripKeepsNamesAndValuesToSixDigits)
+// Every program reads the value the saving program holds: each is written as
+// the shortest text that reads back as the same float, also through a double
+// as older readers read it (7.038531e-26 needs one digit more for that).
+TEST(PresetFile, RoundTripKeepsNamesAndEveryValueExactly)
 {
-    const std::vector<float> values = {1.0f,       -0.1f, 123456789.0f, 1e-7f, -24.0f,
-                                       0.3333333f, 16.0f, 2.5e12f,      0.0f,  -1e-30f};
+    const std::vector<float> values = {
+        1.0f,    -0.1f,         123456789.0f, 1e-7f,  -24.0f,  0.3333333f, -12.4999895f,
+        2.5e12f, 7.038531e-26f, -1e-30f,      1e-45f, FLT_MAX, -0.0f,      100.000008f};
     std::string longName(300, 'x');
     std::vector<p_tag*> in = {Make("Loud, wide", "Brimline 6", 617, values),
                               Make(longName.c_str(), "Brimline 6", 617, {1, 2}),
@@ -131,6 +136,10 @@ TEST(PresetFile, RoundTripKeepsNamesAndValuesToSixDigits)
     std::string text;
     for (p_tag* p : in)
         PresetFileAppendEntry(text, p);
+    EXPECT_NE(text.find("1 -0.1 123456792 1e-07 -24 0.3333333\n-12.4999895 2.5e+12 "
+                        "7.0385307e-26 -1e-30 1e-45 3.4028235e+38\n-0 100.00001\n"),
+              std::string::npos)
+        << text;
 
     Parsed parsed(text);
     ASSERT_TRUE(parsed.ok) << parsed.Message();
@@ -144,11 +153,8 @@ TEST(PresetFile, RoundTripKeepsNamesAndValuesToSixDigits)
         EXPECT_EQ(out[i]->version, in[i]->version);
         ASSERT_EQ(out[i]->numParam, in[i]->numParam);
         for (int k = 0; k < in[i]->numParam; ++k)
-        {
-            char g[32];
-            std::snprintf(g, sizeof(g), "%g", (double)in[i]->values[k]);
-            EXPECT_EQ(out[i]->values[k], (float)std::strtod(g, nullptr)) << k;
-        }
+            EXPECT_EQ(std::memcmp(&out[i]->values[k], &in[i]->values[k], sizeof(float)), 0)
+                << k << ": " << out[i]->values[k];
     }
     // Written again, the text is the same.
     std::string again;
@@ -163,33 +169,35 @@ TEST(PresetFile, RoundTripKeepsNamesAndValuesToSixDigits)
 // and a carriage return alone, as older Mac editors save.
 TEST(PresetFile, ReaderAcceptsCommentsBlanksSpreadValuesExtraKeysAndAnyLineEnd)
 {
-    const std::string text = "; saved by hand\n"
-                             "\n"
-                             "   \t\r\n"
-                             "preset  version = 5 ,name = \"A\", colour = red, plug = Brimline 6, "
-                             "numparam = 4, name = \"B\"\r\n"
-                             "1\r"
-                             "; not a number\n"
-                             "2 3\r"
-                             "\t4 \n"
-                             "preset name = \"NoCount\", plug = Brimline 6\r"
-                             "preset name=\"Spacy \", plug = \"Brimline 6\"  , numparam = 0\n";
+    const std::string text =
+        "; saved by hand\n"
+        "\n"
+        "   \t\r\n"
+        "preset  version = 5 ,name = \"A\", colour = red, plug = Brimline 6, "
+        "numparam = 4\r\n"
+        "1\r"
+        "; not a number\n"
+        "2 3\r"
+        "\t4 \n"
+        "preset name = \"None\", plug = Brimline 6, numparam = 0, version = 1\r"
+        "preset name=\"Spacy \", plug = \"Brimline 6\"  , numparam = 0\n";
     Parsed parsed(text);
     EXPECT_FALSE(parsed.ok);
     const auto list = parsed.List();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_STREQ(list[0]->name, "B"); // a key given twice keeps its last value
+    EXPECT_STREQ(list[0]->name, "A");
     EXPECT_EQ(list[0]->version, 5);
     ASSERT_EQ(list[0]->numParam, 4);
     EXPECT_EQ(list[0]->values[0], 1.0f);
     EXPECT_EQ(list[0]->values[1], 2.0f);
     EXPECT_EQ(list[0]->values[2], 3.0f);
     EXPECT_EQ(list[0]->values[3], 4.0f);
-    EXPECT_STREQ(list[1]->name, "NoCount");
+    EXPECT_STREQ(list[1]->name, "None");
     EXPECT_EQ(list[1]->numParam, 0);
     EXPECT_EQ(list[1]->values, nullptr);
     // The third header has its key against the '=' and fails.
     EXPECT_EQ(parsed.Message(), "expected '=', line 10");
+    EXPECT_FALSE(parsed.r.marked);
 }
 
 // Each error of the reader: its message and line, the entries before it
@@ -239,7 +247,22 @@ TEST(PresetFile, MalformedEntriesGiveTheirMessageAndLineAndCostOnlyThemselves)
          "preset name = \"Glued\", plug = Brimline 6, version = 617, numparam = 21 2\n",
          "words after numparam '21 2', line 4", true},
         {"header cut in two", "preset name = \"Cut\", plug = Brimline 6,\n version = 617\n",
-         "not a number 'version', line 5", true},
+         "header without numparam, line 4", true},
+        // Two headers in one line: the second's keys would load the first
+        // preset with the second's name and values.
+        {"a key twice",
+         "preset name = \"A\", plug = Brimline 6, version = 617, numparam = 1, name = \"B\", "
+         "plug = Brimline 6, version = 617, numparam = 1\n1\n",
+         "key 'name' twice in one header, line 4", true, 2},
+        {"a header of no keys", "preset\n", "header without numparam, line 4", true},
+        {"numparam without a value",
+         "preset name = \"N\", plug = Brimline 6, version = 617, numparam = \n",
+         "numparam without a value, line 4", true},
+        {"version missing", "preset name = \"V\", plug = Brimline 6, numparam = 0\n",
+         "header without version, line 4", true},
+        {"version without a value",
+         "preset name = \"V\", plug = Brimline 6, version = , numparam = 0\n",
+         "version without a value, line 4", true},
         {"words after the version", "preset name = \"V\", version = 6 17, numparam = 0\n",
          "version '6 17' is not a number, line 4", true},
         {"entries run together", Header("Run", 2) + "1 2" + Header("Gone", 1) + "4\n",
@@ -361,6 +384,113 @@ TEST(PresetFile, SlipsInAnEntryNeverLoadShiftedOrMissingValues)
         }
     }
     EXPECT_GE(slips, 100);
+}
+
+// A file of this product's writer says where it ends: one cut short at any
+// line or inside its last line is told from one written whole, with its
+// presets read all the same; files without the writer's lines (by hand, by
+// older writers) are read as before.
+TEST(PresetFile, AFileOfOursCutShortIsToldFromOneWrittenWhole)
+{
+    const std::string a = Header("A", 2) + "1 2\n";
+    const std::string b = Header("B", 1) + "3\n";
+    const std::string whole = PresetFileJoin({a, b});
+    ASSERT_EQ(whole, std::string(kPresetFileFirstLine) + "\n" + a + b + kPresetFileLastLine + "\n");
+    const std::string noLast = whole.substr(0, whole.size() - std::strlen(kPresetFileLastLine) - 1);
+    const auto crOnly = [](std::string t)
+    {
+        for (char& c : t)
+            c = c == '\n' ? '\r' : c;
+        return t;
+    };
+    const auto cut = [&](size_t n) { return whole.substr(0, whole.size() - n); };
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool marked, closed;
+        const char* error; // "" for none
+        int cutAt;         // the line a cut file of ours ends at
+        std::vector<std::string> names;
+        int lost = 0;
+    };
+    const std::vector<std::string> both = {"A", "B"};
+    const Case cases[] = {
+        {"whole", whole, true, true, "", 0, both},
+        {"whole without its last line end", cut(1), true, true, "", 0, both},
+        {"whole with old Mac line ends", crOnly(whole), true, true, "", 0, both},
+        {"whole with blank lines after it", whole + "\n \t\n", true, true, "", 0, both},
+        {"two whole files one after the other",
+         whole + whole,
+         true,
+         true,
+         "",
+         0,
+         {"A", "B", "A", "B"}},
+        {"cut at an entry's end", noLast, true, false, "ends before its last line", 5, both},
+        {"cut at an entry's end, old Mac line ends", crOnly(noLast), true, false,
+         "ends before its last line", 5, both},
+        {"cut inside its last line", cut(6), true, false, "ends before its last line", 6, both},
+        {"cut after its first line",
+         std::string(kPresetFileFirstLine) + "\n",
+         true,
+         false,
+         "ends before its last line",
+         1,
+         {}},
+        {"cut inside its first line",
+         std::string(kPresetFileFirstLine).substr(0, 9),
+         true,
+         false,
+         "ends before its last line",
+         1,
+         {}},
+        {"cut inside an entry",
+         noLast.substr(0, noLast.size() - 2),
+         true,
+         false,
+         "unexpected EOF, line 4",
+         0,
+         {"A"},
+         1},
+        {"cut inside a value",
+         noLast.substr(0, noLast.size() - 1),
+         true,
+         false,
+         "the file ends inside the values of preset \"B\"",
+         0,
+         {"A"},
+         1},
+        {"an entry after its last line",
+         whole + Header("C", 0),
+         true,
+         false,
+         "lines follow the last line",
+         0,
+         {"A", "B", "C"}},
+        {"by hand", a + b, false, false, "", 0, both},
+        {"by hand, cut at an entry's end", a, false, false, "", 0, {"A"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Parsed parsed(c.text);
+        EXPECT_EQ(parsed.r.marked, c.marked);
+        EXPECT_EQ(parsed.r.closed, c.closed);
+        std::vector<std::string> names;
+        for (const p_tag* p : parsed.List())
+            names.push_back(p->name);
+        EXPECT_EQ(names, c.names);
+        if (*c.error == 0)
+        {
+            EXPECT_TRUE(parsed.ok) << parsed.Message();
+            continue;
+        }
+        ASSERT_EQ(parsed.r.errors.size(), 1u) << parsed.Message();
+        EXPECT_NE(parsed.Message().find(c.error), std::string::npos) << parsed.Message();
+        EXPECT_EQ(PresetFileLostCount(parsed.r), c.lost);
+        EXPECT_EQ(parsed.r.cutAt, c.cutAt);
+    }
 }
 
 // A header longer than any fixed line buffer is one line: the name is whole

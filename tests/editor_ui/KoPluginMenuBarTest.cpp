@@ -327,6 +327,9 @@ TEST_F(MenuBarTest, FailedPresetCommandsAreShownToTheUser)
     const std::string blocked = blocker.getChildFile("Presets.txt").getFullPathName().toStdString();
     const std::string good = ed.presets->GetUserPresetPath();
     const std::string exported = home.getChildFile("Exported.txt").getFullPathName().toStdString();
+    const juce::File import = home.getChildFile("Import.txt");
+    ASSERT_TRUE(import.replaceWithText(
+        "preset name = \"In\", plug = Brimline 6, version = 617, numparam = 0\n"));
 
     // The file a chooser would have given Import and Export.
     std::string chosen;
@@ -358,7 +361,10 @@ TEST_F(MenuBarTest, FailedPresetCommandsAreShownToTheUser)
             bar.presetMenuCallback(7); // the user preset, changed for Save
             Modify();
             ed.presets->SetUserPresetPath(fails ? blocked : good);
-            chosen = fails ? blocked : c.id == KoPluginMenuBar::kExportId ? exported : good;
+            chosen = fails                                ? blocked
+                     : c.id == KoPluginMenuBar::kExportId ? exported
+                     : c.id == KoPluginMenuBar::kImportId ? import.getFullPathName().toStdString()
+                                                          : good;
             bar.presetButton.setToggleState(true, juce::dontSendNotification);
             bar.presetMenuCallback(c.id);
             EXPECT_FALSE(bar.presetButton.getToggleState());
@@ -373,6 +379,27 @@ TEST_F(MenuBarTest, FailedPresetCommandsAreShownToTheUser)
         }
     }
     ed.presets->SetUserPresetPath(good);
+}
+
+// An import that took some presets and not others is done: its message
+// bears the command's own name and says how many came in and how many did
+// not.
+TEST_F(MenuBarTest, APartialImportIsToldUnderTheCommandsName)
+{
+    const juce::File file = juce::File{juce::String(TestHomeDir())}.getChildFile("Mixed.txt");
+    ASSERT_TRUE(file.replaceWithText(
+        "preset name = \"Ours\", plug = Brimline 6, version = 617, numparam = 0\n"
+        "preset name = \"Theirs\", plug = Someone Else, version = 1, numparam = 0\n"));
+    const std::string path = file.getFullPathName().toStdString();
+    bar.runImport = [&] { return ed.presets->ImportUserPresets(path); };
+    bar.presetMenuCallback(KoPluginMenuBar::kImportId);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(
+                  "Import: 1 preset was imported; 1 preset could not be read from " + path, 0),
+              0u)
+        << messages[0];
+    ASSERT_EQ(main.GetNumUser(), 1);
+    EXPECT_STREQ(main.GetUserList()[0]->name, "Ours");
 }
 
 // A program that tells this one nothing (another plug-in format in the

@@ -2,6 +2,7 @@
 
 // The user manual the build writes, as pdftotext reads it.
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <cstdio>
 #include <string>
@@ -21,4 +22,23 @@ inline std::string ManualPdfText(const std::string& options = "")
         EXPECT_EQ(pclose(p), 0) << text;
     }
     return text;
+}
+
+// pdftotext writes groff's minus sign as U+2212: a plain "-" instead.
+inline std::string PlainMinus(std::string s)
+{
+    const std::string minus = "\xe2\x88\x92";
+    for (size_t at; (at = s.find(minus)) != std::string::npos;)
+        s.replace(at, minus.size(), "-");
+    return s;
+}
+
+// The manual's words, every run of white space one blank, so that a phrase
+// broken across lines or pages is still found; minus signs plain.
+inline std::string ManualPdfWords()
+{
+    return PlainMinus(
+        juce::StringArray::fromTokens(juce::String::fromUTF8(ManualPdfText().c_str()), true)
+            .joinIntoString(" ")
+            .toStdString());
 }

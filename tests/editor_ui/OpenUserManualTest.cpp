@@ -230,15 +230,6 @@ TEST(KoOpenUserManual, AManualMissingOrAFolderIsReportedWithItsPath)
 
 namespace
 {
-// The manual's text as pdftotext reads it, every run of white space one
-// blank, so that a name broken across lines is still found.
-std::string ManualText()
-{
-    return juce::StringArray::fromTokens(juce::String::fromUTF8(ManualPdfText().c_str()), true)
-        .joinIntoString(" ")
-        .toStdString();
-}
-
 void Items(const juce::PopupMenu& menu, std::vector<std::string>& names)
 {
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
@@ -248,7 +239,7 @@ void Items(const juce::PopupMenu& menu, std::vector<std::string>& names)
 
 TEST(UserManualPdf, NamesEveryControlOfTheWindowEveryMenuCommandAndEveryShape)
 {
-    const std::string text = ManualText();
+    const std::string text = ManualPdfWords();
     ASSERT_FALSE(text.empty());
     // The words the panel and the toolbar show (A and B, single letters,
     // are found in any text).
@@ -268,6 +259,10 @@ TEST(UserManualPdf, NamesEveryControlOfTheWindowEveryMenuCommandAndEveryShape)
     // The Preset Manager's buttons.
     for (const char* button : {"Rename", "Delete", "Move Up", "Move Dn", "OK", "Cancel"})
         names.push_back(button);
+    // The Standalone's Options menu (JUCE's own window).
+    for (const char* item : {"Audio/MIDI Settings...", "Save current state...",
+                             "Load a saved state...", "Reset to default state"})
+        names.push_back(item);
     // What the host lists, and every noise shape.
     for (int i = 0; i < proc.getNumParam(); ++i)
         names.push_back(proc.getHostParameter(i)->getName(100).toStdString());
@@ -279,4 +274,70 @@ TEST(UserManualPdf, NamesEveryControlOfTheWindowEveryMenuCommandAndEveryShape)
     for (const char* file : {"Tidewell 6 Manual.pdf", "Brimline 6 Presets.txt",
                              "Brimline 6 Prefs.xml", "Brimline 6 log.txt"})
         EXPECT_NE(text.find(file), std::string::npos) << file;
+}
+
+TEST(UserManualPdf, SaysWhichChannelsEachFormatTakesAndWhatARateAbove192kHzDoes)
+{
+    const std::string text = ManualPdfWords();
+    // A new instance reports the latency of the effect it starts with.
+    Ri6Processor proc;
+    const std::string said[] = {
+        "The VST3 takes mono or stereo, as the host asks.",
+        "The LV2 has two inputs and two outputs: it takes stereo only",
+        // Ardour with strict I/O, a mono track.
+        "channel goes to the left input, the right input gets silence and only the left output "
+        "goes on",
+        "a new VST3 instance that the host runs in mono at 352.8 or 384 kHz is silent from the "
+        "start",
+        "the host is told the latency of the old setup (" +
+            std::to_string(proc.getLatencySamples()) + " samples for a new instance)",
+        "feeds a mono file to both inputs of the LV2 and writes back the left output",
+    };
+    for (const auto& s : said)
+        EXPECT_NE(text.find(s), std::string::npos) << "the manual does not say \"" << s << "\"";
+}
+
+namespace
+{
+bool HasColumnGap(const juce::String& line)
+{
+    return line.trim().contains("   ");
+}
+} // namespace
+
+// A paragraph that runs on over a page break leaves more than its last line
+// for the next page: a short line alone at the top of a page, ending what
+// the page before left unfinished, reads as a mistake.
+TEST(UserManualPdf, NoPageBeginsWithTheLastLineOfAParagraphAlone)
+{
+    const auto pages = juce::StringArray::fromTokens(
+        juce::String::fromUTF8(ManualPdfText("-layout").c_str()), "\f", "");
+    ASSERT_GT(pages.size(), 2);
+    // Running text (no table columns), without blank lines and page numbers.
+    std::vector<juce::StringArray> text;
+    int width = 0;
+    for (const auto& page : pages)
+    {
+        juce::StringArray lines;
+        lines.addLines(page);
+        lines.removeEmptyStrings(true);
+        if (!lines.isEmpty() && lines[lines.size() - 1].trim().containsOnly("0123456789"))
+            lines.remove(lines.size() - 1);
+        for (const auto& l : lines)
+            if (!HasColumnGap(l))
+                width = std::max(width, l.trimEnd().length());
+        text.push_back(lines);
+    }
+    for (size_t p = 1; p < text.size(); ++p)
+    {
+        if (text[p - 1].isEmpty() || text[p].isEmpty())
+            continue;
+        const juce::String before = text[p - 1][text[p - 1].size() - 1].trimEnd();
+        const juce::String first = text[p][0].trimEnd();
+        const bool runsOn = !HasColumnGap(before) && before.length() > width * 8 / 10 &&
+                            !juce::String(".:;!?").containsChar(before.getLastCharacter());
+        EXPECT_FALSE(runsOn && !HasColumnGap(first) && first.trim().length() < width / 2)
+            << "page " << p + 1 << " begins with \"" << first.trim() << "\" alone, after \""
+            << before.trim() << "\"";
+    }
 }

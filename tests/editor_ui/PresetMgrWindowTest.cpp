@@ -2,6 +2,7 @@
 // selection rules, renames, what OK saves and what it keeps.
 #include "PresetMgrWindow.h"
 #include "DialogFixture.h"
+#include "PresetFile.h"
 
 #include <gtest/gtest.h>
 
@@ -82,12 +83,13 @@ TEST_F(PresetMgr, SelectionRulesOfDeleteAndMoves)
         EXPECT_EQ(Names(), s.names);
         EXPECT_EQ(Selected(), s.selected);
     }
-    // Empty: everything does nothing, and OK writes a file without presets.
+    // Empty: everything does nothing, and OK writes a whole file without
+    // presets.
     for (auto* b : {&content.deleteButton, &content.upButton, &content.downButton})
         Click(*b);
     ASSERT_TRUE(KoApplyPresetManager(*a.editor.presets, content.listEditor, base).ok);
     EXPECT_TRUE(a.editor.main.GetUserList().empty());
-    EXPECT_EQ(KoGetUserPresetFile().getSize(), 0);
+    EXPECT_EQ(KoGetUserPresetFile().loadFileAsString().toStdString(), PresetFileJoin({}));
 }
 
 // Deletes, moves and renames stay in the working copy: Cancel (the window

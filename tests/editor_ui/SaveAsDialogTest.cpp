@@ -58,11 +58,15 @@ TEST_F(SaveAs, NewRecordHoldsTheBankAndBecomesCurrent)
     EXPECT_EQ(UserNames(b.editor.main), UserNames(main));
     EXPECT_EQ(b.editor.main.GetUserList()[1]->values[2], -12.5f);
 
-    // An empty name or one already there is a preset of its own.
-    ASSERT_TRUE(KoSaveAsPreset(*a.editor.presets, "").ok);
+    // A name already there is a preset of its own; an empty name, which no
+    // Save could ever write into, is refused with words.
     ASSERT_TRUE(KoSaveAsPreset(*a.editor.presets, "Mine").ok);
-    EXPECT_EQ(UserNames(main), (std::vector<std::string>{"Mine", "Night", "", "Mine"}));
+    EXPECT_EQ(UserNames(main), (std::vector<std::string>{"Mine", "Night", "Mine"}));
     EXPECT_EQ(main.curPreset, main.GetTotal() - 1);
+    const KoPresetResult empty = KoSaveAsPreset(*a.editor.presets, "");
+    EXPECT_FALSE(empty.ok);
+    EXPECT_NE(empty.message.find("a preset needs a name"), std::string::npos) << empty.message;
+    EXPECT_EQ(UserNames(main).size(), 3u);
 }
 
 // A quote or a control character in a typed name would break the file for

@@ -1,6 +1,7 @@
 // libFuzzer target for the user preset file's reader: whatever the bytes, the
 // reader neither crashes nor reads out of bounds, and what it read writes
-// out as a file that reads back to the same presets without error.
+// out as a whole file (with the writer's first and last lines) that reads
+// back to the same presets without error.
 #include "PresetFile.h"
 #include "Ri6Def.h"
 
@@ -16,14 +17,14 @@ constexpr int32_t kMaxNumParam = 10 + kPresetFileNumParamMargin;
 
 std::string Write(const ListHead& list, int* count)
 {
-    std::string text;
-    *count = 0;
+    std::vector<std::string> entries;
     for (auto* p = static_cast<const p_tag*>(list.head); p != nullptr; p = p->link)
     {
-        PresetFileAppendEntry(text, p);
-        ++*count;
+        entries.emplace_back();
+        PresetFileAppendEntry(entries.back(), p);
     }
-    return text;
+    *count = (int)entries.size();
+    return PresetFileJoin(entries);
 }
 
 [[noreturn]] void Fail(const char* what, const std::string& text)
@@ -47,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PresetFileReadResult second;
     if (!PresetFileParse(text.data(), text.size(), kMaxNumParam, &second, &plugs))
         Fail(second.errors[0].message.c_str(), text);
+    if (!second.marked || !second.closed)
+        Fail("a file written whole does not read as whole", text);
     int again = 0;
     const std::string rewritten = Write(second.presets, &again);
     PresetFileFreeList(&second.presets);

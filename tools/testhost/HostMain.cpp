@@ -2,10 +2,12 @@
 // plug-in as a DAW does, runs a WAV file or a built-in loud test signal
 // through it with parameters set by name, writes the result and prints the
 // peak levels and the latency the plug-in reports.
+#include "EffectUnits.h"
 #include "PluginHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -31,53 +33,78 @@ void Usage()
                 "  --plugin PATH       a .vst3 or .lv2 bundle (default: the installed one,\n"
                 "                      ~/.vst3/" BRIMLINE_DEFAULT_VST3
                 " or ~/.lv2/" BRIMLINE_DEFAULT_LV2 ")\n"
-                "  --in FILE.wav       audio to process (default: a built-in loud test signal)\n"
+                "  --in FILE.wav       a mono or stereo WAV to process (default: a built-in\n"
+                "                      loud test signal); a plug-in that takes stereo only\n"
+                "                      gets a mono file on both inputs\n"
                 "  --out FILE.wav      where the result goes (default ./brimline-out.wav)\n"
-                "  --rate HZ           sample rate of the test signal (default 48000)\n"
+                "  --rate HZ           sample rate of the test signal, 8000 to 192000\n"
+                "                      (default 48000)\n"
                 "  --seconds S         length of the test signal (default 4)\n"
                 "  --block N           samples per processing call (default 512)\n"
                 "  --set NAME=VALUE    set a parameter before processing; VALUE in the\n"
                 "                      parameter's units or one of its choices (\"Bits=16\",\n"
-                "                      \"Threshold=-12\"), or @X for a normalised value 0..1;\n"
-                "                      may be repeated\n"
+                "                      \"Threshold=-12\"), or @X for a normalised value 0..1,\n"
+                "                      the same for VST3 and LV2; may be repeated\n"
                 "  --list              print the parameters and their values, then stop\n");
 }
 
-bool Parse(int argc, char** argv, Options& o)
+// The lowest and highest rate of the test signal: the plug-in runs at no rate
+// above the highest, and its noise shapes are made for none below the lowest.
+constexpr double kMinRate = 8000.0;
+constexpr double kMaxRate = 192000.0;
+
+// Reads the arguments into o; the reason they cannot be used, or "".
+juce::String Parse(int argc, char** argv, Options& o)
 {
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
-        const bool hasValue = i + 1 < argc;
         if (arg == "--list")
+        {
             o.list = true;
-        else if (!hasValue)
-            return false;
-        else if (arg == "--format")
-            o.format = juce::String(argv[++i]).toLowerCase();
+            continue;
+        }
+        const bool known = arg == "--format" || arg == "--plugin" || arg == "--in" ||
+                           arg == "--out" || arg == "--rate" || arg == "--seconds" ||
+                           arg == "--block" || arg == "--set";
+        if (!known)
+            return "unknown option \"" + arg + "\"";
+        if (i + 1 >= argc)
+            return arg + " needs a value";
+        const juce::String value(argv[++i]);
+        const auto cwd = juce::File::getCurrentWorkingDirectory();
+        if (arg == "--format")
+            o.format = value.toLowerCase();
         else if (arg == "--plugin")
-            o.plugin = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
+            o.plugin = cwd.getChildFile(value);
         else if (arg == "--in")
-            o.input = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
+            o.input = cwd.getChildFile(value);
         else if (arg == "--out")
-            o.output = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
+            o.output = cwd.getChildFile(value);
         else if (arg == "--rate")
-            o.rate = juce::String(argv[++i]).getDoubleValue();
+            o.rate = value.getDoubleValue();
         else if (arg == "--seconds")
-            o.seconds = juce::String(argv[++i]).getDoubleValue();
+            o.seconds = value.getDoubleValue();
         else if (arg == "--block")
-            o.block = juce::String(argv[++i]).getIntValue();
-        else if (arg == "--set")
-            o.sets.add(argv[++i]);
+            o.block = value.getIntValue();
         else
-            return false;
+            o.sets.add(value);
     }
     if (o.format != "vst3" && o.format != "lv2")
-        return false;
+        return "--format takes vst3 or lv2, not \"" + o.format + "\"";
+    if (!(o.rate >= kMinRate && o.rate <= kMaxRate))
+        return "--rate " + juce::String(o.rate, 0) + " Hz: the test signal runs at " +
+               juce::String(kMinRate, 0) + " to " + juce::String(kMaxRate, 0) +
+               " Hz, as the plug-in does (it refuses higher rates, and its noise shapes are made "
+               "for none lower); a WAV file given with --in keeps its own rate";
+    if (o.block <= 0)
+        return "--block takes a number of samples from 1 up";
+    if (!(o.seconds > 0.0))
+        return "--seconds takes a length above 0";
     if (o.plugin == juce::File())
         o.plugin = o.format == "vst3" ? juce::File("~/.vst3").getChildFile(BRIMLINE_DEFAULT_VST3)
                                       : juce::File("~/.lv2").getChildFile(BRIMLINE_DEFAULT_LV2);
-    return o.rate >= 8000.0 && o.rate <= 192000.0 && o.block > 0 && o.seconds > 0.0;
+    return {};
 }
 
 // A stereo tone that rises from -12 to +6 dBFS, with short bursts on top: far
@@ -99,9 +126,11 @@ juce::AudioBuffer<float> TestSignal(double rate, double seconds)
 
 bool ReadWav(const juce::File& file, juce::AudioBuffer<float>& buf, double& rate)
 {
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return false;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        wav.createReaderFor(file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(stream.release(), true));
     if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > 2)
         return false;
     buf.setSize((int)reader->numChannels, (int)reader->lengthInSamples);
@@ -125,34 +154,104 @@ bool WriteWav(const juce::File& file, const juce::AudioBuffer<float>& buf, int o
     return writer->writeFromAudioSampleBuffer(buf, offset, length);
 }
 
-double Db(float v)
+// A peak level as the user reads it.
+juce::String PeakText(float v)
 {
-    return v > 0.0f ? 20.0 * std::log10(v) : -200.0;
+    return v > 0.0f ? juce::String::formatted("%+.2f dBFS", 20.0 * std::log10(v))
+                    : juce::String("silence");
 }
 
-bool ApplySetting(juce::AudioPluginInstance& plugin, const juce::String& setting)
+// The texts of a discrete parameter's steps. JUCE's VST3 hosting lists none
+// itself, but names each step when asked.
+juce::StringArray Choices(const juce::AudioProcessorParameter& p)
+{
+    auto choices = p.getAllValueStrings();
+    const int steps = p.getNumSteps();
+    if (choices.isEmpty() && p.isDiscrete() && steps >= 2 && steps <= 1000)
+        for (int i = 0; i < steps; ++i)
+            choices.add(p.getText((float)i / (float)(steps - 1), 1024));
+    return choices;
+}
+
+// The choice of the parameter that text names, exactly or in other letter
+// case, as the parameter names it; "" when it names none.
+juce::String Choice(const juce::AudioProcessorParameter& p, const juce::String& text)
+{
+    const auto choices = Choices(p);
+    for (const auto& c : choices)
+        if (c == text)
+            return c;
+    for (const auto& c : choices)
+        if (c.equalsIgnoreCase(text))
+            return c;
+    return {};
+}
+
+bool StartsWithNumber(const juce::String& text)
+{
+    const auto t = text.trimStart();
+    const int from = t.startsWithChar('-') || t.startsWithChar('+') ? 1 : 0;
+    const auto first = t[from];
+    return juce::CharacterFunctions::isDigit(first) ||
+           (first == '.' && juce::CharacterFunctions::isDigit(t[from + 1]));
+}
+
+bool IsLv2(const juce::AudioPluginInstance& plugin)
+{
+    return plugin.getPluginDescription().pluginFormatName == "LV2";
+}
+
+// Sets the parameter that "NAME=VALUE" names: VALUE one of its choices, a
+// number in its units or @X, a normalised value 0..1. Both formats take the
+// same values: where JUCE's LV2 hosting knows only 0..1, the plug-in's own
+// units are mapped here.
+bool ApplySetting(juce::AudioPluginInstance& plugin, const EffectUnits& units,
+                  const juce::String& setting)
 {
     const auto name = setting.upToFirstOccurrenceOf("=", false, false).trim();
     const auto value = setting.fromFirstOccurrenceOf("=", false, false).trim();
     auto* p = PluginHostFindParameter(plugin, name);
-    if (p == nullptr || value.isEmpty())
+    if (p == nullptr)
     {
-        std::fprintf(stderr, "brimline-host: no parameter \"%s\" or no value\n", name.toRawUTF8());
+        std::fprintf(stderr, "brimline-host: no parameter \"%s\" (--list names them)\n",
+                     name.toRawUTF8());
         return false;
     }
-    // JUCE's LV2 plug-ins exchange normalised values and name only their
-    // choices; a number in the parameter's units would be misread there.
-    const bool lv2 = plugin.getPluginDescription().pluginFormatName == "LV2";
-    if (!value.startsWithChar('@') && lv2 && !p->getAllValueStrings().contains(value))
+    const auto choice = Choice(*p, value);
+    const bool normalised = value.startsWithChar('@') && StartsWithNumber(value.substring(1));
+    if (choice.isEmpty() && !normalised && !StartsWithNumber(value))
+    {
+        std::fprintf(stderr,
+                     "brimline-host: \"%s\" is no value of \"%s\": give a number in its units, "
+                     "one of its choices or @X (0..1)\n",
+                     value.toRawUTF8(), name.toRawUTF8());
+        return false;
+    }
+    const bool viaUnits = IsLv2(plugin) && choice.isEmpty() && !normalised;
+    if (viaUnits && !units.Knows(name))
     {
         std::fprintf(stderr, "brimline-host: LV2 takes \"%s\" as @X (0..1) or one of its choices\n",
                      name.toRawUTF8());
         return false;
     }
-    const float v =
-        value.startsWithChar('@') ? value.substring(1).getFloatValue() : p->getValueForText(value);
+    const float v = normalised            ? value.substring(1).getFloatValue()
+                    : choice.isNotEmpty() ? p->getValueForText(choice)
+                    : viaUnits            ? units.ToNormalised(name, value)
+                                          : p->getValueForText(value);
     p->setValue(juce::jlimit(0.0f, 1.0f, v));
     return true;
+}
+
+void List(juce::AudioPluginInstance& plugin, const EffectUnits& units)
+{
+    for (auto* p : plugin.getParameters())
+    {
+        const auto name = p->getName(64);
+        const auto text = IsLv2(plugin) && units.Knows(name)
+                              ? units.ToText(name, p->getValue())
+                              : (p->getText(p->getValue(), 64) + " " + p->getLabel()).trimEnd();
+        std::printf("  %-16s %s\n", name.toRawUTF8(), text.toRawUTF8());
+    }
 }
 
 int Run(const Options& o)
@@ -179,14 +278,24 @@ int Run(const Options& o)
         std::fprintf(stderr, "brimline-host: %s\n", error.toRawUTF8());
         return 1;
     }
-    if (!PluginHostPrepare(*plugin, audio.getNumChannels(), rate, o.block))
+    // A plug-in with stereo ports only (the LV2) gets a mono file as a DAW's
+    // mono track can feed it: the one channel on both inputs. The left output
+    // is written back.
+    const int fileChannels = audio.getNumChannels();
+    int channels = fileChannels;
+    if (!PluginHostPrepare(*plugin, channels, rate, o.block))
     {
-        std::fprintf(stderr, "brimline-host: the plug-in refuses %d channels\n",
-                     audio.getNumChannels());
-        return 1;
+        if (channels == 1 && PluginHostPrepare(*plugin, 2, rate, o.block))
+            channels = 2;
+        else
+        {
+            std::fprintf(stderr, "brimline-host: the plug-in refuses %d channels\n", channels);
+            return 1;
+        }
     }
+    const EffectUnits units;
     for (const auto& s : o.sets)
-        if (!ApplySetting(*plugin, s))
+        if (!ApplySetting(*plugin, units, s))
             return 1;
     PluginHostSettle(*plugin, o.block);
 
@@ -195,9 +304,7 @@ int Run(const Options& o)
                 o.plugin.getFullPathName().toRawUTF8());
     if (o.list)
     {
-        for (auto* p : plugin->getParameters())
-            std::printf("  %-16s %s %s\n", p->getName(64).toRawUTF8(),
-                        p->getText(p->getValue(), 64).toRawUTF8(), p->getLabel().toRawUTF8());
+        List(*plugin, units);
         return 0;
     }
 
@@ -205,22 +312,30 @@ int Run(const Options& o)
     // drop them from the front, so the result lines up with the input.
     const int latency = plugin->getLatencySamples();
     const int n = audio.getNumSamples();
-    juce::AudioBuffer<float> work(audio.getNumChannels(), n + latency);
+    juce::AudioBuffer<float> work(channels, n + latency);
     work.clear();
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-        work.copyFrom(c, 0, audio, c, 0, n);
+    for (int c = 0; c < channels; ++c)
+        work.copyFrom(c, 0, audio, std::min(c, fileChannels - 1), 0, n);
     PluginHostProcess(*plugin, work, o.block);
     plugin->releaseResources();
 
-    juce::AudioBuffer<float> result(work.getArrayOfWritePointers(), work.getNumChannels(), latency,
-                                    n);
+    juce::AudioBuffer<float> result(work.getArrayOfWritePointers(), fileChannels, latency, n);
     std::printf("signal:      %s, %d channel(s), %.0f Hz, %.2f s, blocks of %d\n",
                 o.input == juce::File() ? "built-in test signal"
                                         : o.input.getFullPathName().toRawUTF8(),
-                audio.getNumChannels(), rate, n / rate, o.block);
+                fileChannels, rate, n / rate, o.block);
+    if (channels != fileChannels)
+        std::printf("layout:      the plug-in takes stereo only: the mono signal went to both "
+                    "inputs, the left output is written\n");
+    if (rate > kMaxRate)
+        std::printf("note:        the plug-in runs at rates up to %.0f Hz; at %.0f Hz a new "
+                    "instance %s (see the user manual)\n",
+                    kMaxRate, rate,
+                    channels == 1 ? "on a mono track stays silent"
+                                  : "keeps running as set up for 48000 Hz");
     std::printf("latency:     %d samples (%.2f ms)\n", latency, 1000.0 * latency / rate);
-    std::printf("input peak:  %+.2f dBFS\n", Db(PluginHostPeak(audio)));
-    std::printf("output peak: %+.2f dBFS\n", Db(PluginHostPeak(result)));
+    std::printf("input peak:  %s\n", PeakText(PluginHostPeak(audio)).toRawUTF8());
+    std::printf("output peak: %s\n", PeakText(PluginHostPeak(result)).toRawUTF8());
     if (!WriteWav(o.output, result, 0, n, rate))
     {
         std::fprintf(stderr, "brimline-host: cannot write %s\n",
@@ -235,8 +350,10 @@ int Run(const Options& o)
 int main(int argc, char** argv)
 {
     Options o;
-    if (!Parse(argc, argv, o))
+    const juce::String problem = Parse(argc, argv, o);
+    if (problem.isNotEmpty())
     {
+        std::fprintf(stderr, "brimline-host: %s\n", problem.toRawUTF8());
         Usage();
         return 2;
     }

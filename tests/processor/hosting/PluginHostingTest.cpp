@@ -343,14 +343,21 @@ TEST(PluginHostingVst3, LayoutChangeAtARefusedRateMutesAndSaysWhy)
                                       "  <VALUE name=\"LogLevel\" val=\"1\"/>\n</PROPERTIES>\n"));
     log.deleteFile();
 
-    // A DAW at 384 kHz changes a track's layout: the plug-in cannot serve the
-    // rate, and the effect of the old layout stays.
+    // A DAW at 384 kHz changes a track's layout, or puts a new instance,
+    // whose effect is made for 48 kHz stereo, on a mono track: the plug-in
+    // cannot serve the rate, and the effect it has stays. Where that effect's
+    // channels are not the track's, the track gets silence from the start,
+    // while the host is told the old effect's latency (as the manual says).
     const struct
     {
         const char* name;
-        int before;
+        int before; // 0: a new instance
         int after;
-    } cases[] = {{"stereo effect, mono track", 2, 1}, {"mono effect, stereo track", 1, 2}};
+        bool silent;
+    } cases[] = {{"stereo effect, mono track", 2, 1, true},
+                 {"mono effect, stereo track", 1, 2, true},
+                 {"new instance, mono track", 0, 1, true},
+                 {"new instance, stereo track", 0, 2, false}};
     PluginHost host;
     for (const auto& c : cases)
     {
@@ -358,19 +365,25 @@ TEST(PluginHostingVst3, LayoutChangeAtARefusedRateMutesAndSaysWhy)
         juce::String error;
         auto plugin = host.Load(juce::File(BRIMLINE_VST3_BUNDLE), 48000.0, 256, error);
         ASSERT_NE(plugin, nullptr) << error;
-        ASSERT_TRUE(PluginHostPrepare(*plugin, c.before, 48000.0, 256));
-        plugin->releaseResources();
+        if (c.before != 0)
+        {
+            ASSERT_TRUE(PluginHostPrepare(*plugin, c.before, 48000.0, 256));
+            plugin->releaseResources();
+        }
+        plugin->setRateAndBufferSizeDetails(384000.0, 256);
         ASSERT_TRUE(PluginHostPrepare(*plugin, c.after, 384000.0, 256));
         auto loud = Loud(c.after, 38400, 384000.0);
         PluginHostProcess(*plugin, loud, 256);
         EXPECT_LE(PluginHostPeak(loud), kCeiling);
+        EXPECT_EQ(PluginHostPeak(loud) == 0.0f, c.silent);
+        EXPECT_TRUE(WaitForLatency(*plugin, 144));
     }
 
     const juce::String text = log.loadFileAsString();
     int muted = 0;
     for (int at = text.indexOf("output muted"); at >= 0; at = text.indexOf(at + 1, "output muted"))
         ++muted;
-    EXPECT_EQ(muted, 2) << text; // once for each instance
+    EXPECT_EQ(muted, 3) << text; // once for each silent instance
     EXPECT_TRUE(text.contains("no effect for numIn 1 numOut 1"));
     EXPECT_TRUE(text.contains("no effect for numIn 2 numOut 2"));
     prefs.deleteFile();

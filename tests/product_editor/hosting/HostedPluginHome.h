@@ -1,8 +1,8 @@
 #pragma once
 
-// What a hosted plug-in finds in the test home: the interface scale in its
-// preferences file, and its drawn images where it looks for them; and where
-// the tests leave their pictures for a reviewer.
+// What a hosted plug-in finds in the test home: its preferences (the
+// interface scale, the log level), and its drawn images where it looks for
+// them; and where the tests leave their pictures for a reviewer.
 
 #include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -10,17 +10,28 @@
 
 #include <cstdlib>
 
-// The plug-in's preferences file, as the next instance reads it.
-inline void StoreInterfaceScale(int percent)
+// The plug-in's folder in the test home.
+inline juce::File HostedPluginFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+        .getChildFile("Kovaro/Brimline 6");
+}
+
+// One value of the plug-in's preferences file, as the next instance reads it.
+inline void StorePreference(const char* key, int value)
 {
     juce::PropertiesFile::Options o;
     o.storageFormat = juce::PropertiesFile::storeAsXML;
-    const juce::File file = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-                                .getChildFile("Kovaro/Brimline 6/Brimline 6 Prefs.xml");
+    const juce::File file = HostedPluginFolder().getChildFile("Brimline 6 Prefs.xml");
     file.getParentDirectory().createDirectory();
     juce::PropertiesFile prefs(file, o);
-    prefs.setValue("InterfaceScale", percent);
+    prefs.setValue(key, value);
     ASSERT_TRUE(prefs.saveIfNeeded()) << file.getFullPathName();
+}
+
+inline void StoreInterfaceScale(int percent)
+{
+    StorePreference("InterfaceScale", percent);
 }
 
 #ifdef BRIMLINE_ART_DIR
