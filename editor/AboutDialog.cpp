@@ -108,6 +108,5 @@ int KoRunAboutDialog(juce::AudioProcessor::WrapperType w, const void* logoData, 
     content->setTexts(KoProductVersionLine(gKoPluginDef.name, gKoPluginDef.productVersion, w),
                       KoGetPlugBuildDate());
     dialog.setContentOwned(content, true);
-    KoShowDialogWindow(dialog);
-    return dialog.runModalLoop();
+    return KoRunDialogWindow(dialog);
 }

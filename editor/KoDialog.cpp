@@ -1,5 +1,7 @@
 #include "KoDialog.h"
 
+#include "KoDialogOwner.h"
+
 void KoExitModalWindow(juce::Component& c, int result)
 {
     c.getTopLevelComponent()->exitModalState(result);
@@ -47,6 +49,14 @@ void KoShowDialogWindow(juce::DialogWindow& w, bool deleteWhenDismissed)
     // JUCE paints a window on its next refresh tick; until then the server
     // shows whatever was there. Painted now, the first frame is whole.
     KoPaintWindowNow(w);
+}
+
+int KoRunDialogWindow(juce::DialogWindow& w)
+{
+    if (KoDialogOwnerScope::ownerGone())
+        return 0;
+    KoShowDialogWindow(w);
+    return KoRunModalLoop(w);
 }
 
 juce::Rectangle<int> KoDialogScreenArea(const juce::Component& w)

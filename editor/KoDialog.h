@@ -24,6 +24,11 @@ void KoExitModalWindow(juce::Component& c, int result);
 // painted whole the moment it shows. The window's content must be set.
 void KoShowDialogWindow(juce::DialogWindow& w, bool deleteWhenDismissed = false);
 
+// Shows w (KoShowDialogWindow) and runs its modal loop for the command under
+// way (KoRunModalLoop): its answer, or 0 without showing it when the window
+// the command serves is gone already, or once that window is deleted.
+int KoRunDialogWindow(juce::DialogWindow& w);
+
 // Makes a window that is already on the desktop stay above other windows
 // while it is still hidden: one native window from its first show on.
 void KoKeepWindowOnTop(juce::Component& w);

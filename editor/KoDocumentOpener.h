@@ -13,10 +13,14 @@
 // copy of the host, with /dev/null on standard input, output and error and no
 // other descriptor of the host; util-linux's setsid puts a small shell waiter
 // into a session of its own and leaves at once, and is reaped before open()
-// returns. The waiter, adopted by the system, runs the opener and writes its
-// exit status into a pipe that a timer here reads; the opener does not get
-// that pipe. So no zombie stays in the host however long the opener runs, and
-// nothing keeps running in the plug-in's code should the host unload it.
+// returns. The waiter runs the opener and writes its exit status into a pipe
+// that a timer here reads; the opener does not get that pipe. Nothing keeps
+// running in the plug-in's code should the host unload it. The orphaned
+// waiter goes to the nearest process above the host that adopts orphans:
+// init or the user's service manager as a rule, and then no zombie stays in
+// the host however long the opener runs. A host that made itself a child
+// subreaper (PR_SET_CHILD_SUBREAPER) adopts the waiter itself, and keeps a
+// zombie of it once the opener ends unless the host reaps its children.
 class KoDocumentOpener : private juce::Timer
 {
 public:

@@ -9,6 +9,10 @@
 #include "fx/FxUIParam.h"
 #include "log/KoLog.h"
 
+#if JUCE_LINUX || JUCE_BSD
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -152,12 +156,53 @@ float KoEditor::getInterfaceScale()
 
 void KoEditor::takeCurrentInterfaceScale()
 {
+    // Taken before the read: a write that comes after it is seen later.
+    if (processor.prefs != nullptr)
+        prefsSeen = StampOf(processor.prefs->getFile());
     // A file that cannot be read leaves the process's scale as it is.
     if (gKoScaleChoiceUnsaved || processor.prefs == nullptr || !processor.reloadPrefs())
         resizeToInterfaceScale();
     else
         setInterfaceScalePct(StoredScalePct(*processor.prefs));
     hostWindowWatch.start();
+    scaleFollower.startTimer(kScaleFollowMs);
+}
+
+KoEditor::FileStamp KoEditor::StampOf(const juce::File& f)
+{
+#if JUCE_LINUX || JUCE_BSD
+    // JUCE's modification time has whole seconds: two saves of one size
+    // within a second would look the same. A save replaces the file, so its
+    // inode tells them apart too.
+    struct stat st
+    {
+    };
+    if (stat(f.getFullPathName().toRawUTF8(), &st) != 0)
+        return {};
+    return {(juce::int64)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec,
+            (juce::int64)st.st_size, (juce::int64)st.st_ino};
+#else
+    return {f.getLastModificationTime().toMilliseconds(), f.getSize(), 0};
+#endif
+}
+
+void KoEditor::followStoredInterfaceScale()
+{
+    juce::PropertiesFile* prefs = processor.prefs.get();
+    // A choice the file could not keep, here or in this instance's own
+    // settings, stays the process's.
+    if (prefs == nullptr || prefs->getFile() == juce::File() || gKoScaleChoiceUnsaved ||
+        prefs->needsToBeSaved())
+        return;
+    const FileStamp now = StampOf(prefs->getFile());
+    if (now == prefsSeen)
+        return;
+    prefsSeen = now;
+    if (!processor.reloadPrefs())
+        return;
+    const int percent = StoredScalePct(*prefs);
+    if (percent != juce::roundToInt(gKoInterfaceScale * 100.0f))
+        setInterfaceScalePct(percent);
 }
 
 void KoEditor::placeContent()

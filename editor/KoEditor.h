@@ -21,7 +21,11 @@ class KoEditText;
 //
 // The interface scale is the process's: every open editor measures its
 // design size times the scale, so that a host learns the whole size from the
-// editor itself. Every child lives in one content component (getContent),
+// editor itself. Each plug-in format's library keeps its own copy of it, and
+// a host may keep an editor whose window it closed (Ardour keeps a VST3's)
+// and only show it again: an open editor also follows the scale that the
+// preferences file holds whenever another library (or program) writes it
+// there. Every child lives in one content component (getContent),
 // which alone carries the scale: a child added at any time is scaled with
 // the rest. A host that holds its window larger than that (LV2 hosts may)
 // sees the content centred and the editor's surround colour around it.
@@ -82,6 +86,12 @@ public:
     // The interface scale of the process (1.0 for 100 %), which every
     // editor and every dialog window of the framework shows.
     static float getInterfaceScale();
+    // How often an open editor looks whether the preferences file changed.
+    static constexpr int kScaleFollowMs = 500;
+    // Takes the file's scale when the file changed since this editor last
+    // read it (another format's library or another program wrote it),
+    // unless the process holds a choice the file could not keep.
+    void followStoredInterfaceScale();
 
     // Where every child of the editor goes: it is the design size, in design
     // coordinates, and shows at the interface scale.
@@ -100,7 +110,7 @@ protected:
     // For an editor being opened, once its design size is set: takes the
     // scale last chosen in the process, or else the one the preferences file
     // holds now (another instance may have written it since this one was
-    // made), and sizes the editor to it.
+    // made), and sizes the editor to it; from then on, follows the file.
     void takeCurrentInterfaceScale();
 
 private:
@@ -128,9 +138,33 @@ private:
         int ticksLeft = 0;
     };
 
+    // Runs followStoredInterfaceScale while the editor is open.
+    class ScaleFollower : public juce::Timer
+    {
+    public:
+        explicit ScaleFollower(KoEditor& e) : editor(e) {}
+        void timerCallback() override { editor.followStoredInterfaceScale(); }
+
+    private:
+        KoEditor& editor;
+    };
+
+    // What the preferences file looked like when this editor last read it.
+    struct FileStamp
+    {
+        juce::int64 modified = 0, size = -1, inode = 0;
+        bool operator==(const FileStamp& o) const
+        {
+            return modified == o.modified && size == o.size && inode == o.inode;
+        }
+    };
+    static FileStamp StampOf(const juce::File& f);
+
     juce::Component content;
     juce::Rectangle<int> contentArea;
     juce::Array<KoEditText*> focusableTexts;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
     HostWindowWatch hostWindowWatch{*this};
+    FileStamp prefsSeen;
+    ScaleFollower scaleFollower{*this};
 };

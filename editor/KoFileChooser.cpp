@@ -83,6 +83,11 @@ void KoFileChooserComponent::accept()
     if (!browser.currentFileIsValid())
         return;
     const juce::File f = browser.getSelectedFile(0);
+    if (const juce::String why = refuse ? refuse(f) : juce::String(); why.isNotEmpty())
+    {
+        KoRunMessageDialog(getTopLevelComponent()->getName(), why, {"OK"});
+        return;
+    }
     if (save && f.exists() &&
         KoRunMessageDialog("File already exists",
                            "There's already a file called:\n" + f.getFullPathName() +
@@ -114,11 +119,12 @@ void KoFileChooserDialog::closeButtonPressed()
     exitModalState(0);
 }
 
-juce::File KoChooseFile(const juce::String& title, bool save, const juce::File& start)
+juce::File KoChooseFile(const juce::String& title, bool save, const juce::File& start,
+                        std::function<juce::String(const juce::File&)> refuse)
 {
     KoFileChooserDialog dialog(title, save, start);
-    KoShowDialogWindow(dialog);
-    if (dialog.runModalLoop() == 0)
+    dialog.getChooserComponent().refuse = std::move(refuse);
+    if (KoRunDialogWindow(dialog) == 0)
         return {};
     return dialog.getChooserComponent().browser.getSelectedFile(0);
 }

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // The file chooser's content: JUCE's own file browser (not the desktop's
 // chooser, which knows nothing of the interface scale) above Cancel and the
 // button that accepts, which is on only while the browser holds a file it
@@ -22,7 +24,8 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     // Accepting ends the window's modal state with 1 (after asking, when it
-    // would replace a file), Cancel with 0.
+    // would replace a file), Cancel with 0. A file refused is not accepted:
+    // the user hears why and the chooser stays.
     void buttonClicked(juce::Button* b) override;
     void selectionChanged() override;
     void fileClicked(const juce::File&, const juce::MouseEvent&) override {}
@@ -31,6 +34,10 @@ public:
 
     // The file accepted; in save mode a replaced file was agreed to.
     void accept();
+
+    // Why a file cannot be taken, in words the user can read; empty for one
+    // that can. Asked before a file would be replaced.
+    std::function<juce::String(const juce::File&)> refuse;
 
     const bool save;
     juce::WildcardFileFilter filter{"*", "*", "All files"};
@@ -53,6 +60,8 @@ private:
 };
 
 // Asks for one existing file to read (save false) or for the file to write,
-// asking before one is replaced; runs its modal loop. An empty File when
-// cancelled. start: the folder to show first (the home folder when empty).
-juce::File KoChooseFile(const juce::String& title, bool save, const juce::File& start = {});
+// asking before one is replaced; runs its modal loop (KoRunDialogWindow). An
+// empty File when cancelled. start: the folder to show first (the home
+// folder when empty); refuse: see KoFileChooserComponent::refuse.
+juce::File KoChooseFile(const juce::String& title, bool save, const juce::File& start = {},
+                        std::function<juce::String(const juce::File&)> refuse = {});

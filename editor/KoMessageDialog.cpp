@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -11,9 +12,9 @@ constexpr int kLineGap = 2;
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 24;
 
-bool IsPath(const juce::String& paragraph)
+bool StartsPath(const juce::String& s)
 {
-    return paragraph.startsWithChar('/') || paragraph.startsWith("~/");
+    return s.startsWithChar('/') || s.startsWith("~/");
 }
 
 float Width(const juce::Font& font, const juce::String& s)
@@ -22,9 +23,10 @@ float Width(const juce::Font& font, const juce::String& s)
 }
 
 // A path cut to the width, each cut moved back past any blank beside it; a
-// run of characters without a place to cut is cut where it must be.
-void AddPathLines(juce::StringArray& out, const juce::String& path, const juce::Font& font,
-                  float width)
+// run of characters without a place to cut is cut where it must be. The
+// last piece is left to the caller, which may go on after it on that line.
+juce::String AddPathLines(juce::StringArray& out, const juce::String& path, const juce::Font& font,
+                          float width)
 {
     juce::String rest = path;
     while (Width(font, rest) > width && rest.length() > 1)
@@ -41,41 +43,105 @@ void AddPathLines(juce::StringArray& out, const juce::String& path, const juce::
         out.add(rest.substring(0, cut));
         rest = rest.substring(cut);
     }
-    out.add(rest);
+    return rest;
 }
 
+// What a line of text is made of: words, and paths, which hold their
+// blanks and are cut only where they must be.
+struct Unit
+{
+    juce::String text;
+    bool path;
+};
+
+// A path names its file without a mark where it ends, and names may hold
+// blanks ("Brimline 6"). It runs from its first word to the last word
+// that, with any stop after it left out, names something that exists on
+// disk; for a file not there (yet), to the first word that ends in a file
+// type (".txt"); failing both, it is its first word.
+int PathEnd(const juce::String& text, const juce::Array<juce::Range<int>>& words, int first)
+{
+    const auto bare = [&](int last)
+    {
+        return text.substring(words[first].getStart(), words[last].getEnd())
+            .trimCharactersAtEnd(".,;:");
+    };
+    for (int last = words.size() - 1; last >= first; --last)
+        if (const juce::String p = bare(last); p.length() > 1 && juce::File(p).exists())
+            return last;
+    for (int last = first; last < words.size(); ++last)
+    {
+        const juce::String name = bare(last).fromLastOccurrenceOf("/", false, false);
+        const juce::String type = name.fromLastOccurrenceOf(".", false, false);
+        if (name.containsChar('.') && type.length() >= 1 && type.length() <= 4 &&
+            type.containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") &&
+            !type.containsOnly("0123456789"))
+            return last;
+    }
+    return first;
+}
+
+std::vector<Unit> Units(const juce::String& paragraph)
+{
+    juce::Array<juce::Range<int>> words;
+    for (int i = 0; i < paragraph.length();)
+    {
+        if (paragraph[i] == ' ')
+        {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < paragraph.length() && paragraph[end] != ' ')
+            ++end;
+        words.add({i, end});
+        i = end;
+    }
+    std::vector<Unit> units;
+    for (int w = 0; w < words.size(); ++w)
+    {
+        const juce::String word = paragraph.substring(words[w].getStart(), words[w].getEnd());
+        if (!StartsPath(word))
+        {
+            units.push_back({word, false});
+            continue;
+        }
+        const int last = PathEnd(paragraph, words, w);
+        units.push_back({paragraph.substring(words[w].getStart(), words[last].getEnd()), true});
+        w = last;
+    }
+    return units;
+}
+
+// A paragraph wrapped at the blanks between its units; a unit wider than the
+// whole line (a long path or name) is cut as a path is.
 void AddWrappedLines(juce::StringArray& out, const juce::String& paragraph, const juce::Font& font,
                      float width)
 {
-    juce::StringArray words;
-    words.addTokens(paragraph, " ", "");
-    words.removeEmptyStrings();
     juce::String line;
-    for (const auto& word : words)
+    for (const Unit& unit : Units(paragraph))
     {
-        const juce::String joined = line.isEmpty() ? word : line + " " + word;
-        if (line.isEmpty() || Width(font, joined) <= width)
+        const juce::String joined = line.isEmpty() ? unit.text : line + " " + unit.text;
+        if (Width(font, joined) <= width)
         {
             line = joined;
             continue;
         }
-        out.add(line);
-        line = word;
+        if (line.isNotEmpty())
+            out.add(line);
+        line = AddPathLines(out, unit.text, font, width);
     }
-    // A word wider than the whole line, a long name, is cut as a path is.
-    if (Width(font, line) > width)
-        AddPathLines(out, line, font, width);
-    else
-        out.add(line);
+    out.add(line);
 }
 
-// The widest a path of the message is, unwrapped.
+// The widest a path of the message is, uncut.
 float WidestPath(const juce::String& text, const juce::Font& font)
 {
     float widest = 0.0f;
     for (const auto& p : juce::StringArray::fromLines(text))
-        if (IsPath(p))
-            widest = std::max(widest, Width(font, p));
+        for (const Unit& unit : Units(p))
+            if (unit.path)
+                widest = std::max(widest, Width(font, unit.text));
     return widest;
 }
 } // namespace
@@ -84,12 +150,7 @@ juce::StringArray KoMessageLines(const juce::String& text, const juce::Font& fon
 {
     juce::StringArray out;
     for (const auto& p : juce::StringArray::fromLines(text))
-    {
-        if (IsPath(p))
-            AddPathLines(out, p, font, width);
-        else
-            AddWrappedLines(out, p, font, width);
-    }
+        AddWrappedLines(out, p, font, width);
     return out;
 }
 
@@ -196,7 +257,6 @@ int KoRunMessageDialog(const juce::String& title, const juce::String& message,
                        const juce::StringArray& buttonTexts)
 {
     KoMessageDialog dialog(title, message, buttonTexts);
-    KoShowDialogWindow(dialog);
-    const int result = dialog.runModalLoop();
+    const int result = KoRunDialogWindow(dialog);
     return result >= 1 ? result - 1 : buttonTexts.size() - 1;
 }

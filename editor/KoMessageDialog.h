@@ -5,10 +5,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The lines a message shows in a width: each paragraph (a line of the text)
-// wrapped at its blanks, except a paragraph that is a file's path (one that
-// starts with '/' or "~/"), which stays whole as long as the width allows
-// and is otherwise cut only between two characters that are not blanks,
-// so that a name with a space in it still reads as one path.
+// wrapped at the blanks between its words, a file's path among them (from a
+// word that starts with '/' or "~/" to where the path ends, see PathEnd in
+// the source) taken as one word with its blanks, so that a name with a space
+// in it still reads as one path. A path or word wider than the width is cut
+// only between two characters that are not blanks.
 juce::StringArray KoMessageLines(const juce::String& text, const juce::Font& font, float width);
 
 // The message's text and its buttons, the first of which answers Return and

@@ -1,6 +1,7 @@
 #include "KoPluginMenuBar.h"
 
 #include "AboutDialog.h"
+#include "KoDialogOwner.h"
 #include "KoEditor.h"
 #include "KoFolders.h"
 #include "KoMessageDialog.h"
@@ -323,8 +324,9 @@ void KoPluginMenuBar::presetMenuCallback(int result)
     if (gKoLogLevel >= 3)
         KoLog3(kTag, "presetMenuCallback %d", result);
     // The windows below run modal loops, in which the host may close the
-    // editor: each runs from a copy, and nothing of ours is touched after
-    // one unless the toolbar is still there.
+    // editor: each runs from a copy and ends when the toolbar goes, and
+    // nothing of ours is touched after one unless the toolbar is still there.
+    const KoDialogOwnerScope scope(this);
     juce::Component::SafePointer<KoPluginMenuBar> alive(this);
     KoPresetMgr* main = presetMgr->GetMainGroup();
     const char* title = nullptr;
@@ -368,6 +370,7 @@ void KoPluginMenuBar::presetMenuCallback(int result)
 
 void KoPluginMenuBar::toolsMenuCallback(int result)
 {
+    const KoDialogOwnerScope scope(this);
     juce::Component::SafePointer<KoPluginMenuBar> alive(this);
     if (result == kAboutId)
     {

@@ -5,6 +5,7 @@
 #include "KoFolders.h"
 #include "KoPluginDef.h"
 #include "KoProcessor.h"
+#include "PresetFileTarget.h"
 #include "fx/FxUIParam.h"
 #include "log/KoLog.h"
 
@@ -68,7 +69,19 @@ KoPresetResult KoPluginPresetMgr::RunImport()
 
 KoPresetResult KoPluginPresetMgr::RunExport()
 {
-    const juce::File file = KoChooseFile("Save file as", true);
+    // Refused in the chooser, before it offers to replace the file.
+    const juce::File file = KoChooseFile(
+        "Save file as", true, {},
+        // The path, not this: the chooser may still take a press after the
+        // editor, and this with it, went.
+        [user = GetUserPresetPath()](const juce::File& f)
+        {
+            return PresetFileIsUserFileOrKin(user, f.getFullPathName().toStdString())
+                       ? "The user presets cannot be exported onto the user preset file, its "
+                         "lock file or one of its backups:\n" +
+                             f.getFullPathName() + "\nChoose another file."
+                       : juce::String();
+        });
     if (file == juce::File())
         return {};
     return ExportUserPresets(file.getFullPathName().toStdString());

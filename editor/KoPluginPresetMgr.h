@@ -43,8 +43,9 @@ public:
     // Cancelling changes nothing.
     KoPresetResult RunImport();
     // "Export...": a chooser at the interface scale for the file to write
-    // (asking before it replaces one); every user preset goes there, nothing
-    // is broadcast.
+    // (asking before it replaces one, and refusing the user preset file and
+    // its kin before that); every user preset goes there, nothing is
+    // broadcast.
     KoPresetResult RunExport();
 
     //==========================================================================

@@ -1,5 +1,6 @@
 #include "KoPrefsDialog.h"
 
+#include "KoDialogOwner.h"
 #include "KoEditor.h"
 #include "KoProcessor.h"
 #include "log/KoLog.h"
@@ -147,8 +148,7 @@ bool KoProcessor::runPreferencesDialog(bool showLogging)
     int result = 0;
     {
         KoPrefsDialog dialog(settings.panel, settings.getPanelHeight());
-        KoShowDialogWindow(dialog);
-        result = dialog.runModalLoop();
+        result = KoRunDialogWindow(dialog);
     }
     if (result == 0)
         return false;
@@ -158,6 +158,9 @@ bool KoProcessor::runPreferencesDialog(bool showLogging)
 
 KoDialogResult KoRunPreferencesCommand(KoEditor& editor, bool showLogging)
 {
+    // The window ends as Cancel when the host closes the editor meanwhile:
+    // nothing is written then, and nothing of the editor touched.
+    const KoDialogOwnerScope scope(&editor);
     KoDialogResult r;
     r.accepted = editor.processor.runPreferencesDialog(showLogging);
     if (!r.accepted)

@@ -67,5 +67,7 @@ public:
 // runPreferencesDialog) and, after OK, lets the editor apply the settings
 // (KoEditor::onPreferencesUpdated). accepted is true after OK; a settings
 // file that could not be written comes back as a failure to show, the
-// settings then applying until the plug-in closes. Message thread.
+// settings then applying until the plug-in closes. When the host deletes
+// the editor while the window runs, the window ends as Cancel
+// (KoDialogOwnerScope). Message thread.
 KoDialogResult KoRunPreferencesCommand(KoEditor& editor, bool showLogging);

@@ -1,5 +1,6 @@
 #include "PresetMgrWindow.h"
 
+#include "KoDialogOwner.h"
 #include "KoEditor.h"
 #include "KoPresetBanks.h"
 
@@ -93,6 +94,13 @@ void PresetMgrWindow::closeButtonPressed()
 
 namespace
 {
+void RaiseIfModal(const juce::Component::SafePointer<juce::Component>& dialog)
+{
+    if (dialog != nullptr && dialog->isCurrentlyModal())
+        dialog->toFront(true);
+}
+} // namespace
+
 // While Rename runs, JUCE answers this window coming to the front or taking
 // the focus by bringing the modal windows to the front, the dialog first and
 // then this window behind it; on X11 that last restack puts the dialog under
@@ -100,32 +108,38 @@ namespace
 // wrong way round). Once that is done, the dialog comes back to the front;
 // and again a little later, as the window manager may carry out the raise
 // that brought this window forward only after that.
-void BringDialogBackAbove(juce::Component& manager)
+void PresetMgrWindow::bringDialogBackAbove()
 {
     auto* modal = juce::Component::getCurrentlyModalComponent();
-    if (modal == nullptr || modal == &manager)
+    if (modal == nullptr || modal == this)
         return;
-    const auto raise = [dialog = juce::Component::SafePointer<juce::Component>(modal)]
-    {
-        if (dialog != nullptr && dialog->isCurrentlyModal())
-            dialog->toFront(true);
-    };
-    juce::MessageManager::callAsync(raise);
-    for (const int ms : {100, 300})
-        juce::Timer::callAfterDelay(ms, raise);
+    dialogAbove = modal;
+    juce::MessageManager::callAsync([dialog = dialogAbove] { RaiseIfModal(dialog); });
+    // The later raises on the window's own timer: nothing stays pending
+    // once the window has gone.
+    raiseTicks = 0;
+    startTimer(kRaiseTickMs);
 }
-} // namespace
+
+void PresetMgrWindow::timerCallback()
+{
+    ++raiseTicks;
+    if (raiseTicks == 1 || raiseTicks == 3)
+        RaiseIfModal(dialogAbove);
+    if (raiseTicks >= 3)
+        stopTimer();
+}
 
 void PresetMgrWindow::broughtToFront()
 {
-    BringDialogBackAbove(*this);
+    bringDialogBackAbove();
 }
 
 void PresetMgrWindow::activeWindowStatusChanged()
 {
     juce::DocumentWindow::activeWindowStatusChanged();
     if (isActiveWindow())
-        BringDialogBackAbove(*this);
+        bringDialogBackAbove();
 }
 
 float PresetMgrWindow::getDesktopScaleFactor() const
@@ -142,23 +156,30 @@ KoPresetResult KoApplyPresetManager(KoPresetBanks& presets, PresetListEditor& li
 }
 
 bool KoFillPresetManager(KoPresetBanks& presets, PresetListEditor& list,
-                         std::vector<std::string>* base)
+                         std::vector<std::string>* base, juce::Component* owner)
 {
     std::vector<p_tag*> copy;
     if (!presets.CopyUserPresets(&copy, base))
         return false;
     list.setPresets(&copy);
-    list.beforeEdit = [&presets, base](std::vector<p_tag*>* working)
-    { presets.RebaseUserPresets(working, base); };
+    // A press on Rename or Delete may still come after the window the
+    // command serves went, and presets with it: the copy stays as it is.
+    list.beforeEdit =
+        [&presets, base, named = owner != nullptr,
+         alive = juce::Component::SafePointer<juce::Component>(owner)](std::vector<p_tag*>* working)
+    {
+        if (!named || alive != nullptr)
+            presets.RebaseUserPresets(working, base);
+    };
     return true;
 }
 
 KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner)
 {
-    const juce::Component::SafePointer<juce::Component> alive(owner);
+    const KoDialogOwnerScope scope(owner);
     std::vector<std::string> base;
     PresetMgrWindow window;
-    if (!KoFillPresetManager(presets, window.content.listEditor, &base))
+    if (!KoFillPresetManager(presets, window.content.listEditor, &base, owner))
         return {false, {false, "There is not enough memory to open the Preset Manager."}};
 
     const juce::Rectangle<int> area = KoDialogScreenArea(window);
@@ -170,7 +191,7 @@ KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner
     KoKeepWindowOnTop(window);
     window.setVisible(true);
     KoPaintWindowNow(window);
-    if (window.runModalLoop() == 0 || (owner != nullptr && alive == nullptr))
+    if (KoRunModalLoop(window) == 0)
         return {}; // the working copy goes with the window
     return {true, KoApplyPresetManager(presets, window.content.listEditor, base)};
 }

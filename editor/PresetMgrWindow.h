@@ -26,7 +26,7 @@ public:
 };
 
 // The "Preset Manager" window: Return acts as OK, its close button cancels.
-class PresetMgrWindow : public juce::DocumentWindow
+class PresetMgrWindow : public juce::DocumentWindow, private juce::Timer
 {
 public:
     PresetMgrWindow();
@@ -40,6 +40,16 @@ public:
     void activeWindowStatusChanged() override;
 
     PresetMgrComponent content;
+
+private:
+    // Puts the modal dialog above this window now, and again 100 and 300 ms
+    // later (see the source).
+    void bringDialogBackAbove();
+    void timerCallback() override;
+
+    static constexpr int kRaiseTickMs = 100;
+    juce::Component::SafePointer<juce::Component> dialogAbove;
+    int raiseTicks = 0;
 };
 
 // Opening the Preset Manager: its list gets a working copy of the main
@@ -47,9 +57,10 @@ public:
 // as the file's entries; before Rename and Delete act, the list takes in
 // what another program saved since (KoPresetBanks::RebaseUserPresets), so
 // they act on the preset the user sees. presets and base must outlive the
-// list's use. False when memory runs out.
+// list's use, or owner (the window that owns presets) be gone by then, when
+// the list no longer looks at presets. False when memory runs out.
 bool KoFillPresetManager(KoPresetBanks& presets, PresetListEditor& list,
-                         std::vector<std::string>* base);
+                         std::vector<std::string>* base, juce::Component* owner = nullptr);
 
 // OK of the Preset Manager: the working copy (taken from the list) becomes
 // the main group's user list, keeping what another editor saved since the
@@ -62,7 +73,8 @@ KoPresetResult KoApplyPresetManager(KoPresetBanks& presets, PresetListEditor& li
 // reorder the main group's user presets on a working copy; OK applies it
 // (KoApplyPresetManager), Cancel and the close button change nothing.
 // accepted is true after OK; a failure to show comes back in result (no
-// memory for the copy, or the file could not be written). When owner (the
-// window the command serves, which owns presets) is gone by the time the
-// window closes, nothing is applied. Message thread.
+// memory for the copy, or the file could not be written). owner is the
+// window the command serves, which owns presets (KoDialogOwnerScope): when
+// it is deleted, the manager ends at once as Cancel and touches presets no
+// more. Message thread.
 KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner = nullptr);

@@ -1,5 +1,6 @@
 #include "SaveAsDialog.h"
 
+#include "KoDialogOwner.h"
 #include "KoPresetBanks.h"
 #include "KoPresetName.h"
 
@@ -10,11 +11,11 @@ KoPresetResult KoSaveAsPreset(KoPresetBanks& presets, const juce::String& typed)
 
 KoDialogResult KoRunSaveAsCommand(KoPresetBanks& presets, juce::Component* owner)
 {
-    const juce::Component::SafePointer<juce::Component> alive(owner);
+    const KoDialogOwnerScope scope(owner);
     juce::String typed;
     {
         SaveAsDialog dialog;
-        if (dialog.run() == 0 || (owner != nullptr && alive == nullptr))
+        if (dialog.run() == 0)
             return {};
         typed = dialog.getNameComponent().presetName.getText();
     }

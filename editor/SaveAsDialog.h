@@ -21,7 +21,7 @@ KoPresetResult KoSaveAsPreset(KoPresetBanks& presets, const juce::String& typed)
 // The preset menu's "Save As..." command: asks for the name, then
 // KoSaveAsPreset. accepted is false after Cancel (nothing changed); a save
 // that failed comes back as a failure to show. owner is the window the
-// command serves: a host may close the plug-in's view while the dialog runs,
-// and when owner is gone by then nothing is applied (presets belongs to it).
-// Message thread.
+// command serves (KoDialogOwnerScope): a host may close the plug-in's view
+// while the dialog runs, which then ends as Cancel, nothing applied (presets
+// belongs to the view). Message thread.
 KoDialogResult KoRunSaveAsCommand(KoPresetBanks& presets, juce::Component* owner = nullptr);

@@ -78,8 +78,7 @@ int KoNameDialog::run()
 {
     // Not the window: the modal state then hands the focus to the field.
     setWantsKeyboardFocus(false);
-    KoShowDialogWindow(*this);
-    return runModalLoop();
+    return KoRunDialogWindow(*this);
 }
 
 void KoNameDialog::closeButtonPressed()

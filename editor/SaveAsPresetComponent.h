@@ -39,7 +39,8 @@ public:
 
     SaveAsPresetComponent& getNameComponent() { return *content; }
     // Shows the window and runs its modal loop, the keyboard focus in the
-    // name field; 1 for OK, 0 for Cancel or the close button.
+    // name field; 1 for OK, 0 for Cancel or the close button, or when the
+    // window the command serves goes (KoRunDialogWindow).
     int run();
     void closeButtonPressed() override;
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets the machine up and runs every test: formatting, the Release tree, the
-# library under AddressSanitizer + UndefinedBehaviorSanitizer, the
+# whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer, the
 # hand-over tests under ThreadSanitizer, and a bounded libFuzzer run of the
 # user preset file's reader.
 set -euo pipefail
@@ -32,10 +32,15 @@ echo "virtual X server on $DISPLAY"
 
 SAN_ARGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DBRIMLINE_PLUGIN=OFF -DBRIMLINE_BENCH=OFF)
 
-echo "== library under address and undefined-behaviour sanitizers"
-configure_tree build-asan "${SAN_ARGS[@]}" -DBRIMLINE_SANITIZE=address,undefined,float-cast-overflow
+echo "== everything under address and undefined-behaviour sanitizers"
+# The plug-in, its editor and their tests too: a dialog that outlives its
+# editor, or a test's listener that dies before its fader, shows only here.
+# The two window-manager programs stay in the Release tree: they time what a
+# window shows against the window manager's loop.
+configure_tree build-asan "${SAN_ARGS[@]}" -DBRIMLINE_SANITIZE=address,undefined,float-cast-overflow \
+    -DBRIMLINE_PLUGIN=ON
 build_tree build-asan
-(cd build-asan && ctest -j "$BRIMLINE_JOBS" --output-on-failure --timeout 900)
+(cd build-asan && ctest -j "$BRIMLINE_JOBS" -LE wm --output-on-failure --timeout 900)
 
 if compgen -G "tests/concurrency/*.cpp" >/dev/null; then
     echo "== hand-over tests under thread sanitizer"

@@ -46,8 +46,9 @@ protected:
     }
 
     Ri6Processor proc;
-    KoMeterSlider fader;
+    // Before the fader: a fader that goes mid-drag tells its listeners.
     Recorder rec;
+    KoMeterSlider fader;
 };
 } // namespace
 

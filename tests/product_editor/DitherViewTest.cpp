@@ -89,6 +89,8 @@ protected:
 
     void Make(Config::Mode mode = Config::kWorks)
     {
+        // The view listens to its processor until it goes: first.
+        view.reset();
         processor = std::make_unique<Ri6Processor>(new Config(mode));
         view = std::make_unique<DitherView>(*processor);
     }

@@ -25,6 +25,14 @@ void Install(const char* name)
     ASSERT_TRUE(drawn.copyFileTo(TestGuiFile(name))) << name;
 }
 
+// The images go again after each test: a test that runs later in the same
+// program looks for them where nothing was installed.
+class DrawnArt : public testing::Test
+{
+protected:
+    void TearDown() override { TestGuiFile("x").getParentDirectory().deleteRecursively(); }
+};
+
 void PaintAt(juce::Graphics& g, juce::Component& c, int x, int y)
 {
     const juce::Graphics::ScopedSaveState save(g);
@@ -34,7 +42,7 @@ void PaintAt(juce::Graphics& g, juce::Component& c, int x, int y)
 }
 } // namespace
 
-TEST(DrawnArt, MetersAndPlotFitTheirImagesAndPaintOverThePanel)
+TEST_F(DrawnArt, MetersAndPlotFitTheirImagesAndPaintOverThePanel)
 {
     for (const char* name : {"Kovaro_BL_meter.png", "Kovaro_BL_meter_att_br.png",
                              "Kovaro_BL_plot20.png", "Kovaro_BL_panel.png"})
@@ -100,7 +108,7 @@ TEST(DrawnArt, MetersAndPlotFitTheirImagesAndPaintOverThePanel)
 // for 44.1 kHz and one made for 96 kHz (a row each), left in the build tree
 // for a reviewer: up to 48 kHz in the grid image's frame, above it in the
 // panel's wide one.
-TEST(DrawnArt, PlotAtEverySessionRate)
+TEST_F(DrawnArt, PlotAtEverySessionRate)
 {
     for (const char* name : {"Kovaro_BL_plot20.png", "Kovaro_BL_panel.png"})
         Install(name);

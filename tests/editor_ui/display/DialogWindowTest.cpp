@@ -7,6 +7,7 @@
 #include "KoMessageDialog.h"
 #include "KoPrefsDialog.h"
 #include "LogCapture.h"
+#include "MenuBarEditor.h"
 #include "MessagePump.h"
 #include "ModalScript.h"
 #include "PresetMgrWindow.h"
@@ -33,6 +34,28 @@ void Picture(juce::Component& w, const char* name)
     juce::PNGImageFormat().writeImageToStream(w.createComponentSnapshot(w.getLocalBounds()),
                                               stream);
 #endif
+}
+
+// Puts file in the chooser, then presses Return from the message loop: the
+// question or message that may follow runs a modal loop of its own, which a
+// script's step must not be inside. picture: a name to leave the chooser's
+// picture under first.
+void ChooseAndReturnLater(KoFileChooserDialog& d, const juce::File& file,
+                          const char* picture = nullptr)
+{
+    auto& browser = d.getChooserComponent().browser;
+    browser.setRoot(file.getParentDirectory());
+    browser.setFileName(file.getFileName());
+    juce::Component::SafePointer<KoFileChooserDialog> safe(&d);
+    juce::MessageManager::callAsync(
+        [safe, picture]
+        {
+            if (safe == nullptr)
+                return;
+            if (picture != nullptr)
+                Picture(*safe, picture);
+            Key(*safe, kReturn);
+        });
 }
 
 class DialogWindows : public testing::Test
@@ -313,6 +336,118 @@ TEST_F(DialogWindows, ViewClosedDuringADialogGetsNothingApplied)
     EXPECT_EQ(FileBytes(KoGetUserPresetFile()), before);
 }
 
+namespace
+{
+// What a host does when it closes a plug-in's view: the editor goes, the
+// processor stays.
+void CloseEditor(Ri6Processor& proc, std::unique_ptr<MenuBarEditor>& editor)
+{
+    proc.editorBeingDeleted(editor.get());
+    editor.reset();
+}
+} // namespace
+
+// A host closes the view while a dialog of the preset menu runs, and the
+// user's presses are still on their way: the dialog ends at once as Cancel,
+// and neither those presses nor OK reach the presets that went with the
+// editor (under AddressSanitizer, any use of them is a fault). The
+// manager's Rename opens no window any more.
+TEST_F(DialogWindows, PresetCommandsAfterEditorClosedTouchNothing)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    const juce::File in = folder.getFile().getChildFile("in.txt");
+    WriteUserPresets({"Z"});
+    KoGetUserPresetFile().copyFileTo(in);
+    const juce::File out = folder.getFile().getChildFile("out.txt");
+    WriteUserPresets({"A", "B", "C"});
+    const juce::MemoryBlock before = FileBytes(KoGetUserPresetFile());
+
+    Ri6Processor proc;
+    std::unique_ptr<MenuBarEditor> editor;
+    bool ended = false;
+    auto close = [&](juce::Component& w)
+    {
+        CloseEditor(proc, editor);
+        ended = !w.isCurrentlyModal(false);
+    };
+    auto choose = [&](const juce::File& f)
+    {
+        return On<KoFileChooserDialog>(
+            [&, f](KoFileChooserDialog& d)
+            {
+                auto& chooser = d.getChooserComponent();
+                chooser.browser.setRoot(f.getParentDirectory());
+                chooser.browser.setFileName(f.getFileName());
+                close(d);
+                chooser.accept();
+            });
+    };
+    const struct
+    {
+        KoPluginMenuBar::PresetMenuId command;
+        ModalScript::Step step;
+    } cases[] = {
+        {KoPluginMenuBar::kManagerId, On<PresetMgrWindow>(
+                                          [&](PresetMgrWindow& w)
+                                          {
+                                              w.content.listEditor.selectRow(1);
+                                              close(w);
+                                              w.content.buttonClicked(&w.content.deleteButton);
+                                              w.content.buttonClicked(&w.content.renameButton);
+                                              Key(w, kReturn);
+                                          })},
+        {KoPluginMenuBar::kSaveAsId, On<SaveAsDialog>(
+                                         [&](SaveAsDialog& d)
+                                         {
+                                             Type(d, "Orphan");
+                                             close(d);
+                                             Key(d, kReturn);
+                                         })},
+        {KoPluginMenuBar::kImportId, choose(in)},
+        {KoPluginMenuBar::kExportId, choose(out)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        editor = std::make_unique<MenuBarEditor>(proc);
+        ended = false;
+        ModalScript script({c.step});
+        // As the toolbar runs the command chosen from its menu.
+        editor->bar->presetMenuCallback(c.command);
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(editor, nullptr);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+        EXPECT_EQ(FileBytes(KoGetUserPresetFile()), before);
+        EXPECT_FALSE(out.exists());
+    }
+}
+
+// The same for the tools menu's Preferences: OK after the host closed the
+// view writes nothing and applies nothing to the editor that went.
+TEST_F(DialogWindows, PreferencesOkAfterEditorClosedTouchesNothing)
+{
+    juce::StringPairArray stored;
+    stored.set("KnobDragMode", "1");
+    WritePrefs(stored);
+    const juce::MemoryBlock before = FileBytes(PrefsFile());
+    Ri6Processor proc;
+    auto editor = std::make_unique<MenuBarEditor>(proc);
+    bool ended = false;
+    ModalScript script({On<KoPrefsDialog>(
+        [&](KoPrefsDialog& d)
+        {
+            CloseEditor(proc, editor);
+            ended = !d.isCurrentlyModal(false);
+            Key(d, kReturn);
+        })});
+    editor->bar->toolsMenuCallback(KoPluginMenuBar::kPrefsId);
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(FileBytes(PrefsFile()), before);
+}
+
 // Every dialog shows the interface scale, as the editor that opened it does,
 // whole on the screen: centred, or the Preset Manager at a quarter of the
 // screen as far as it fits.
@@ -476,22 +611,7 @@ TEST_F(DialogWindows, ExportAsksBeforeReplacingAndImportReadsTheFile)
     ASSERT_TRUE(folder.getFile().createDirectory());
     const juce::File out = folder.getFile().getChildFile("out.txt");
     auto choose = [&](KoFileChooserDialog& d)
-    {
-        auto& browser = d.getChooserComponent().browser;
-        browser.setRoot(folder.getFile());
-        browser.setFileName(out.getFileName());
-        // Later: the question it may ask runs a modal loop of its own, which
-        // the script's step must not be inside.
-        juce::Component::SafePointer<KoFileChooserDialog> safe(&d);
-        juce::MessageManager::callAsync(
-            [safe]
-            {
-                if (safe == nullptr)
-                    return;
-                Picture(*safe, "dialog-file-chooser.png");
-                Key(*safe, kReturn);
-            });
-    };
+    { ChooseAndReturnLater(d, out, "dialog-file-chooser.png"); };
     bool asked = false;
     ModalScript script({AtFirstSight<KoFileChooserDialog>(choose),
                         AtFirstSight<KoFileChooserDialog>(choose),
@@ -514,4 +634,44 @@ TEST_F(DialogWindows, ExportAsksBeforeReplacingAndImportReadsTheFile)
     EXPECT_TRUE(a.editor.presets->RunImport().ok);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(UserNames(a.editor.main), (std::vector<std::string>{"A", "B", "A", "B"}));
+}
+
+// Export onto the user preset file (or its lock file) is refused in the
+// chooser before it asks whether to replace the file, in a message whose
+// sentences wrap at blanks around the whole path, at 100 and 200 %; the
+// chooser stays for another choice and the file is untouched.
+TEST_F(DialogWindows, ExportRefusesTheUserPresetFileBeforeAskingToReplaceIt)
+{
+    WriteUserPresets({"A", "B"});
+    Instance a;
+    const juce::File user = KoGetUserPresetFile();
+    const juce::MemoryBlock before = FileBytes(user);
+    for (const int percent : {100, 200})
+        for (const juce::File& target : {user, user.withFileExtension("txt.lock")})
+        {
+            SCOPED_TRACE(testing::Message() << percent << " " << target.getFileName());
+            a.editor.setInterfaceScalePct(percent);
+            juce::String title;
+            juce::StringArray lines;
+            auto choose = [&](KoFileChooserDialog& d) { ChooseAndReturnLater(d, target); };
+            ModalScript script(
+                {AtFirstSight<KoFileChooserDialog>(choose),
+                 On<KoMessageDialog>(
+                     [&](KoMessageDialog& d)
+                     {
+                         title = d.getName();
+                         lines = d.getMessageComponent().lines;
+                         if (percent == 200)
+                             Picture(d, "dialog-export-refused.png");
+                         Key(d, kReturn);
+                     }),
+                 On<KoFileChooserDialog>([&](KoFileChooserDialog& d) { Close(d); })});
+            EXPECT_TRUE(a.editor.presets->RunExport().ok);
+            EXPECT_TRUE(script.finished());
+            EXPECT_EQ(title, "Save file as");
+            EXPECT_TRUE(lines.contains(target.getFullPathName())) << lines.joinIntoString("|");
+            EXPECT_TRUE(lines.contains("Choose another file.")) << lines.joinIntoString("|");
+            EXPECT_EQ(FileBytes(user), before);
+        }
+    a.editor.setInterfaceScalePct(100);
 }

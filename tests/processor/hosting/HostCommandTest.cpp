@@ -187,12 +187,14 @@ TEST_F(HostCommand, BothFormatsTakeAndShowTheSameValues)
         SCOPED_TRACE(format);
         const Result r = RunHost(folder, std::string("--format ") + format + " " + sets);
         ASSERT_EQ(r.exitCode, 0) << r.output;
-        // The parameter lines, in the order of their names: JUCE's LV2
-        // hosting sorts them.
+        // The parameter lines, in the order of their names (JUCE's LV2
+        // hosting sorts them): not the line that names the plug-in and its
+        // format, nor the banner that JUCE prints in a Debug build (the
+        // sanitizer trees), once for the host and once for the plug-in.
         juce::StringArray lines;
-        lines.addLines(juce::String(r.output));
-        lines.removeEmptyStrings();
-        lines.remove(0); // the plug-in and its format
+        for (const auto& l : juce::StringArray::fromLines(juce::String(r.output)))
+            if (l.startsWith("  "))
+                lines.add(l);
         lines.sort(false);
         lists.push_back(lines);
     }

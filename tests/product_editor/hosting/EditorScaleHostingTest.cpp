@@ -117,5 +117,31 @@ TEST_P(EditorScaleHosting, AnOpenEditorsHostWindowFollowsAScaleChange)
     EXPECT_TRUE(PumpUntil([&] { return second.Is(842, 442); })) << second.Size();
 }
 
+// Each format's library keeps a scale of its own, and a host may keep an
+// editor whose window it closed and only show it again (Ardour keeps a
+// VST3's): an editor of one format, open before, takes the scale chosen
+// since in the other format's Preferences, which leave it in the file.
+TEST_P(EditorScaleHosting, AnOpenEditorTakesTheScaleChosenInTheOtherFormat)
+{
+    const Format& other = juce::String(GetParam().name) == "VST3" ? kFormats[1] : kFormats[0];
+    StoreInterfaceScale(100);
+    OpenView first(host, GetParam());
+    ASSERT_NE(first.editor, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return first.Is(561, 295); })) << first.Size();
+    first.editor->setVisible(false);
+
+    StoreInterfaceScale(200);
+    OpenView second(host, other);
+    ASSERT_NE(second.editor, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return second.Is(1122, 590); })) << second.Size();
+
+    first.editor->setVisible(true);
+    EXPECT_TRUE(PumpUntil([&] { return first.Is(1122, 590); })) << first.Size();
+    // And back, while both show.
+    StoreInterfaceScale(125);
+    EXPECT_TRUE(PumpUntil([&] { return first.Is(701, 368) && second.Is(701, 368); }))
+        << first.Size() << ", " << second.Size();
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, EditorScaleHosting, testing::ValuesIn(kFormats),
                          [](const testing::TestParamInfo<Format>& i) { return i.param.name; });

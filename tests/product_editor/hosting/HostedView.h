@@ -57,6 +57,10 @@ struct OpenView
     }
     ~OpenView()
     {
+        // JUCE 7.0.5's host side answers the plug-in's window changing size
+        // with a call that it posts to itself and that outlives it: those
+        // land while the host's editor is still there.
+        Pump(100);
         if (editor != nullptr)
             plugin->editorBeingDeleted(editor.get());
         editor.reset();
