@@ -1,6 +1,7 @@
 #include "PresetListEditor.h"
 
 #include "KoDialog.h"
+#include "KoMessageDialog.h"
 #include "KoPresetMgr.h"
 #include "KoPresetName.h"
 #include "RenameDialog.h"
@@ -120,7 +121,12 @@ void PresetListEditor::RenameItem()
     if (row < 0 || row >= (int)presets.size())
         return;
     juce::String typed;
-    if (KoRunRenameDialog(KoPresetNameToString(presets[(size_t)row]->name), &typed))
+    if (!KoRunRenameDialog(KoPresetNameToString(presets[(size_t)row]->name), &typed))
+        return;
+    if (KoPresetNameFromString(typed).empty())
+        KoShowMessageAsync("Rename failed",
+                           "A preset needs a name: the name stays as it was. Type one in Rename.");
+    else
         RenameRow(row, typed);
 }
 
@@ -129,7 +135,11 @@ bool PresetListEditor::RenameRow(int row, const juce::String& typed)
     // The list may have changed while the Rename window was open.
     if (row < 0 || row >= (int)presets.size())
         return false;
-    const bool ok = PresetSetName(presets[(size_t)row], KoPresetNameFromString(typed).c_str());
+    // A preset without a name could never be saved into again.
+    const std::string name = KoPresetNameFromString(typed);
+    if (name.empty())
+        return false;
+    const bool ok = PresetSetName(presets[(size_t)row], name.c_str());
     listBox.repaint();
     return ok;
 }

@@ -52,7 +52,8 @@ public:
     // Opens the "Rename" window for the selected row, then RenameRow.
     void RenameItem();
     // The name of row becomes typed (sanitised as it is entered); false when
-    // row is not in the list or memory ran out (the old name stays).
+    // row is not in the list, typed leaves no name, or memory ran out (the
+    // old name stays).
     bool RenameRow(int row, const juce::String& typed);
     // Deletes the selected row without asking. The selection stays on the
     // same row number, or moves to the new last row when it was the last.

@@ -120,6 +120,7 @@ TEST_F(PresetMgr, CancelChangesNothingOkSaves)
     Click(content.deleteButton);
     EXPECT_TRUE(content.listEditor.RenameRow(1, "C \"loud\""));
     EXPECT_FALSE(content.listEditor.RenameRow(2, "gone"));
+    EXPECT_FALSE(content.listEditor.RenameRow(0, ""));
     ASSERT_TRUE(KoApplyPresetManager(*a.editor.presets, content.listEditor, base).ok);
     EXPECT_TRUE(content.listEditor.getPresets().empty());
     EXPECT_EQ(UserNames(main), (std::vector<std::string>{"B", "C 'loud'"}));
