@@ -16,6 +16,8 @@ BRIMLINE_PACKAGES=(
     # The window manager of the window tests that stack windows (their own Xvfb).
     openbox
     locales
+    # A preset test saves onto a small ext2 image (whole-second file times).
+    e2fsprogs
     # The user manual: groff's PDF output builds it, pdftotext reads it back.
     groff poppler-utils
 )
