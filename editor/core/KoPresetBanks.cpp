@@ -760,34 +760,27 @@ KoPresetResult KoPresetBanks::ImportUserPresets(const std::string& path)
     Snapshot taken;
     if (!TakeSnapshot(&taken))
         return Fail("no memory to import " + path);
-    std::vector<size_t> before;
-    size_t had = 0;
-    for (KoPresetMgr* g : groups)
+    // Each list once: a group that shares another's list holds none.
+    const auto userPresets = [this]
     {
-        before.push_back(g->GetUserList().size());
-        had += before.back();
-    }
+        size_t n = 0;
+        for (const KoPresetMgr* g : groups)
+            n += g->shared ? 0 : g->userList.size();
+        return n;
+    };
+    const size_t had = userPresets();
     // A file that cannot be opened changes nothing, so nothing is written.
     FileRead read;
     const int err = AppendFromFile(path, &read);
     if (err != 0)
         return Fail("cannot read " + path + ": " + std::strerror(err));
-    size_t came = 0;
-    for (KoPresetMgr* g : groups)
-        came += g->GetUserList().size();
-    came -= had;
+    const size_t came = userPresets() - had;
     if (const size_t size = UserPresetsSize(); came == 0 || (int64_t)size > kPresetFileMaxSize)
     {
-        // Written, the file would be more than the reader takes: every
-        // preset in it would be lost to the next read.
-        for (size_t i = 0; i < groups.size(); ++i)
-        {
-            std::vector<p_tag*>& list = groups[i]->GetUserList();
-            for (size_t k = before[i]; k < list.size(); ++k)
-                PresetFree(list[k]);
-            list.resize(std::min(list.size(), before[i]));
-        }
-        AdjustAfterLoad();
+        // Nothing came in, or, written, the file would be more than the
+        // reader takes (every preset in it would be lost to the next read):
+        // the lists stay as they were.
+        RestoreSnapshot(&taken);
         if (came > 0)
             return Fail(TooLarge(size));
         return Fail(read.damaged > 0 ? read.error
