@@ -511,8 +511,8 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
     // The backup this save kept, to be named however the save ends.
     std::string kept;
-    const auto keptWords = [&kept]
-    { return kept.empty() ? std::string() : "; the file as it was is kept in " + kept; };
+    const auto failNamingKept = [&](const std::string& message)
+    { return Fail(kept.empty() ? message : message + "; the file as it was is kept in " + kept); };
     for (int attempt = 1;; ++attempt)
     {
         // Another program's save between our read of the file and our rename
@@ -521,18 +521,20 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         PresetFileLock lock;
         err = lock.Take(userPresetPath, kLockWaitMs);
         if (err == ETIMEDOUT)
-            return Fail("another program is saving " + userPresetPath + " and kept its lock " +
-                        lock.LockPath() + " for more than " + std::to_string(kLockWaitMs / 1000) +
-                        " seconds; nothing was saved, try again" + keptWords());
+            return failNamingKept("another program is saving " + userPresetPath +
+                                  " and kept its lock " + lock.LockPath() + " for more than " +
+                                  std::to_string(kLockWaitMs / 1000) +
+                                  " seconds; nothing was saved, try again");
         if (err != 0 && !lock.LockPath().empty())
-            return Fail("cannot take the lock " + lock.LockPath() + ": " +
-                        (err == EINVAL  ? std::string("it is not a plain file")
-                         : err == ELOOP ? std::string("it is a symbolic link, and a lock must be a "
-                                                      "file of its own; remove the link")
-                                        : std::strerror(err)) +
-                        "; nothing was saved" + keptWords());
+            return failNamingKept("cannot take the lock " + lock.LockPath() + ": " +
+                                  (err == EINVAL ? std::string("it is not a plain file")
+                                   : err == ELOOP
+                                       ? std::string("it is a symbolic link, and a lock must be a "
+                                                     "file of its own; remove the link")
+                                       : std::strerror(err)) +
+                                  "; nothing was saved");
         if (err != 0)
-            return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
+            return failNamingKept("cannot write " + userPresetPath + ": " + std::strerror(err));
 
         // The file as it is now, known by its bytes: another program's save
         // may have left its inode number, size and time as they were.
@@ -540,8 +542,8 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         PresetFileId now;
         const int readErr = PresetFileReadAll(userPresetPath, &theirText, &now);
         if (readErr != 0 && readErr != ENOENT)
-            return Fail("cannot read " + userPresetPath +
-                        " to merge it: " + std::strerror(readErr) + "; it was not replaced");
+            return failNamingKept("cannot read " + userPresetPath + " to merge it: " +
+                                  std::strerror(readErr) + "; it was not replaced");
         std::vector<std::string> merged = ours;
         MergePlan plan;
         bool damaged = false;
@@ -573,7 +575,7 @@ KoPresetResult KoPresetBanks::WriteUserFile()
 
         const std::string text = PresetFileJoin(merged);
         if ((int64_t)text.size() > kPresetFileMaxSize)
-            return Fail(TooLarge(text.size()));
+            return failNamingKept(TooLarge(text.size()));
 
         if (damaged)
         {
@@ -609,11 +611,11 @@ KoPresetResult KoPresetBanks::WriteUserFile()
             continue;
         }
         if (err == EAGAIN)
-            return Fail("other programs kept changing " + userPresetPath + " or its lock " +
-                        lock.LockPath() + " while this one saved; nothing was saved, try again" +
-                        keptWords());
+            return failNamingKept("other programs kept changing " + userPresetPath +
+                                  " or its lock " + lock.LockPath() +
+                                  " while this one saved; nothing was saved, try again");
         if (err != 0)
-            return Fail("cannot write " + userPresetPath + ": " + std::strerror(err) + keptWords());
+            return failNamingKept("cannot write " + userPresetPath + ": " + std::strerror(err));
 
         SeenFile(written, text, true);
         if (merged != ours)
