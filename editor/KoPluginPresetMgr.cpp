@@ -45,11 +45,10 @@ void KoPluginPresetMgr::changeListenerCallback(juce::ChangeBroadcaster*)
     const bool own = ignoreNextChange;
     ignoreNextChange = false;
     // Change messages sent before delivery merge into one: our own echo may
-    // carry another editor's save too, which the file's identity shows. An
-    // unchanged file has nothing new.
-    if (IsUserPresetFileUnchanged())
-        return;
-    if (own && gKoLogLevel >= 4)
+    // carry another editor's save too, which the file's bytes show. The
+    // refresh reads the file once and leaves it when it is unchanged; only
+    // the log looks a second time.
+    if (own && gKoLogLevel >= 4 && !IsUserPresetFileUnchanged())
         KoLog4(kTag, "the preset file changed since our save: reading it again");
     RefreshUserPresets();
 }

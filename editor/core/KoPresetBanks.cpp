@@ -511,8 +511,8 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
     // The backup this save kept, to be named however the save ends.
     std::string kept;
-    const auto keptWords = [&kept]
-    { return kept.empty() ? std::string() : "; the file as it was is kept in " + kept; };
+    const auto failNamingKept = [&](const std::string& message)
+    { return Fail(kept.empty() ? message : message + "; the file as it was is kept in " + kept); };
     for (int attempt = 1;; ++attempt)
     {
         // Another program's save between our read of the file and our rename
@@ -521,18 +521,20 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         PresetFileLock lock;
         err = lock.Take(userPresetPath, kLockWaitMs);
         if (err == ETIMEDOUT)
-            return Fail("another program is saving " + userPresetPath + " and kept its lock " +
-                        lock.LockPath() + " for more than " + std::to_string(kLockWaitMs / 1000) +
-                        " seconds; nothing was saved, try again" + keptWords());
+            return failNamingKept("another program is saving " + userPresetPath +
+                                  " and kept its lock " + lock.LockPath() + " for more than " +
+                                  std::to_string(kLockWaitMs / 1000) +
+                                  " seconds; nothing was saved, try again");
         if (err != 0 && !lock.LockPath().empty())
-            return Fail("cannot take the lock " + lock.LockPath() + ": " +
-                        (err == EINVAL  ? std::string("it is not a plain file")
-                         : err == ELOOP ? std::string("it is a symbolic link, and a lock must be a "
-                                                      "file of its own; remove the link")
-                                        : std::strerror(err)) +
-                        "; nothing was saved" + keptWords());
+            return failNamingKept("cannot take the lock " + lock.LockPath() + ": " +
+                                  (err == EINVAL ? std::string("it is not a plain file")
+                                   : err == ELOOP
+                                       ? std::string("it is a symbolic link, and a lock must be a "
+                                                     "file of its own; remove the link")
+                                       : std::strerror(err)) +
+                                  "; nothing was saved");
         if (err != 0)
-            return Fail("cannot write " + userPresetPath + ": " + std::strerror(err));
+            return failNamingKept("cannot write " + userPresetPath + ": " + std::strerror(err));
 
         // The file as it is now, known by its bytes: another program's save
         // may have left its inode number, size and time as they were.
@@ -540,8 +542,8 @@ KoPresetResult KoPresetBanks::WriteUserFile()
         PresetFileId now;
         const int readErr = PresetFileReadAll(userPresetPath, &theirText, &now);
         if (readErr != 0 && readErr != ENOENT)
-            return Fail("cannot read " + userPresetPath +
-                        " to merge it: " + std::strerror(readErr) + "; it was not replaced");
+            return failNamingKept("cannot read " + userPresetPath + " to merge it: " +
+                                  std::strerror(readErr) + "; it was not replaced");
         std::vector<std::string> merged = ours;
         MergePlan plan;
         bool damaged = false;
@@ -573,7 +575,7 @@ KoPresetResult KoPresetBanks::WriteUserFile()
 
         const std::string text = PresetFileJoin(merged);
         if ((int64_t)text.size() > kPresetFileMaxSize)
-            return Fail(TooLarge(text.size()));
+            return failNamingKept(TooLarge(text.size()));
 
         if (damaged)
         {
@@ -609,11 +611,11 @@ KoPresetResult KoPresetBanks::WriteUserFile()
             continue;
         }
         if (err == EAGAIN)
-            return Fail("other programs kept changing " + userPresetPath + " or its lock " +
-                        lock.LockPath() + " while this one saved; nothing was saved, try again" +
-                        keptWords());
+            return failNamingKept("other programs kept changing " + userPresetPath +
+                                  " or its lock " + lock.LockPath() +
+                                  " while this one saved; nothing was saved, try again");
         if (err != 0)
-            return Fail("cannot write " + userPresetPath + ": " + std::strerror(err) + keptWords());
+            return failNamingKept("cannot write " + userPresetPath + ": " + std::strerror(err));
 
         SeenFile(written, text, true);
         if (merged != ours)
@@ -760,34 +762,27 @@ KoPresetResult KoPresetBanks::ImportUserPresets(const std::string& path)
     Snapshot taken;
     if (!TakeSnapshot(&taken))
         return Fail("no memory to import " + path);
-    std::vector<size_t> before;
-    size_t had = 0;
-    for (KoPresetMgr* g : groups)
+    // Each list once: a group that shares another's list holds none.
+    const auto userPresets = [this]
     {
-        before.push_back(g->GetUserList().size());
-        had += before.back();
-    }
+        size_t n = 0;
+        for (const KoPresetMgr* g : groups)
+            n += g->shared ? 0 : g->userList.size();
+        return n;
+    };
+    const size_t had = userPresets();
     // A file that cannot be opened changes nothing, so nothing is written.
     FileRead read;
     const int err = AppendFromFile(path, &read);
     if (err != 0)
         return Fail("cannot read " + path + ": " + std::strerror(err));
-    size_t came = 0;
-    for (KoPresetMgr* g : groups)
-        came += g->GetUserList().size();
-    came -= had;
+    const size_t came = userPresets() - had;
     if (const size_t size = UserPresetsSize(); came == 0 || (int64_t)size > kPresetFileMaxSize)
     {
-        // Written, the file would be more than the reader takes: every
-        // preset in it would be lost to the next read.
-        for (size_t i = 0; i < groups.size(); ++i)
-        {
-            std::vector<p_tag*>& list = groups[i]->GetUserList();
-            for (size_t k = before[i]; k < list.size(); ++k)
-                PresetFree(list[k]);
-            list.resize(std::min(list.size(), before[i]));
-        }
-        AdjustAfterLoad();
+        // Nothing came in, or, written, the file would be more than the
+        // reader takes (every preset in it would be lost to the next read):
+        // the lists stay as they were.
+        RestoreSnapshot(&taken);
         if (came > 0)
             return Fail(TooLarge(size));
         return Fail(read.damaged > 0 ? read.error

@@ -283,10 +283,12 @@ private:
         const bool last = text == kPresetFileLastLine;
         if (last || text == kPresetFileFirstLine)
             r->marked = true;
-        // A file cut inside one of them ends with a piece of it.
-        else if (!ended && text[0] == ';' &&
-                 (std::strncmp(kPresetFileFirstLine, text.c_str(), text.size()) == 0 ||
-                  std::strncmp(kPresetFileLastLine, text.c_str(), text.size()) == 0))
+        // A file of ours cut inside its first line is that piece of it
+        // alone. One cut later holds the whole first line, so a piece of
+        // either line elsewhere (a hand-made file ending in a bare ";")
+        // marks nothing.
+        else if (!ended && lineNo == 1 &&
+                 std::strncmp(kPresetFileFirstLine, text.c_str(), text.size()) == 0)
             r->marked = true;
         closedBefore = closedBefore || r->closed;
         r->closed = last;

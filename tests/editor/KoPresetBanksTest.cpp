@@ -649,6 +649,34 @@ TEST_F(Banks, ImportAppendsConvertsAndSavesExportWritesTheSameText)
     EXPECT_NE(bad.message.find("cannot write"), std::string::npos);
 }
 
+// A group that shares the main group's list holds no presets of its own:
+// an import counts what came in once, and one that brought nothing takes
+// back nothing of the shared list.
+TEST_F(Banks, ImportCountsASharedListOnce)
+{
+    KoPresetMgr first{gKoRi6Def};
+    KoPresetMgr sharing{gKoRi6Def};
+    sharing.shared = true;
+    sharing.sharedWith = &first;
+    TestBanks two;
+    two.AddGroup(&first);
+    two.AddGroup(&sharing);
+    two.SetUserPresetPath(path);
+    PresetTestFolder::Write(path, Entry("Mine", Values(kCd)));
+    two.LoadUserPresets();
+    const std::string import = folder.Path("import.txt");
+    PresetTestFolder::Write(import,
+                            Entry("New", Values(kDefault)) + Entry("Theirs", {1}, "Someone Else"));
+    const KoPresetResult r = two.ImportUserPresets(import);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message.rfind("1 preset was imported; ", 0), 0u) << r.message;
+    EXPECT_EQ(UserNames(sharing), (std::vector<std::string>{"Mine", "New"}));
+
+    PresetTestFolder::Write(import, Entry("Theirs", {1}, "Someone Else"));
+    EXPECT_FALSE(two.ImportUserPresets(import).ok);
+    EXPECT_EQ(UserNames(first), (std::vector<std::string>{"Mine", "New"}));
+}
+
 TEST_F(Banks, ManagerResultReplacesTheListClampsAndRematches)
 {
     PresetTestFolder::Write(path, Entry("A", Values(kDefault)) + Entry("B", Values(kCd)));

@@ -470,6 +470,8 @@ TEST(PresetFile, AFileOfOursCutShortIsToldFromOneWrittenWhole)
          {"A", "B", "C"}},
         {"by hand", a + b, false, false, "", 0, both},
         {"by hand, cut at an entry's end", a, false, false, "", 0, {"A"}},
+        {"by hand, ending in a bare comment without a line end", a + b + ";", false, false, "", 0,
+         both},
     };
     for (const auto& c : cases)
     {
