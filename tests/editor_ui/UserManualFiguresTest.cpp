@@ -402,7 +402,7 @@ TEST(UserManualFigures, StereoLinkAsTheManualGivesIt)
         juce::String::formatted(
             "with the left channel peaking at 0 dBFS and the right one at -26 dBFS, the Default "
             "settings take %.0f dB off the left channel and off the right one too, which leaves "
-            "at %.1f dBFS instead of %.1f dBFS.",
+            "it at %.1f dBFS instead of %.1f dBFS.",
             -leftGain, right, -26.0 + makeup)
             .toStdString();
     EXPECT_NE(text.find(said), std::string::npos) << said;
