@@ -2,11 +2,10 @@
 // and held against the plug-in itself: the noise of every shape at the rates
 // its tables name, the settings a new instance starts with, how far the
 // dither goes above the ceiling and the stereo link.
+#include "../effect/EffectFixture.h"
 #include "DitherShapes.h"
-#include "KoMaxiC.h"
 #include "ManualPdfText.h"
 #include "Ri6Processor.h"
-#include "fx/KofxContext.h"
 
 #include <gtest/gtest.h>
 
@@ -188,18 +187,13 @@ const double kFullScaleDb = 20.0 * std::log10(1.0 / kCeiling);
 // on every run.
 double DitheredExcessDb(float rate, int shape, int bits, bool mute = false)
 {
-    KoMaxiC kofx;
-    KofxContext* c = kofx.MakeContext();
-    c->sampleRate = rate;
-    EXPECT_TRUE(kofx.CreateEffect(c));
-    const struct
-    {
-        int param;
-        float value;
-    } settings[] = {{2, -6.0f},       {4, -0.1f},        {5, 1.0f},
-                    {6, (float)bits}, {7, (float)shape}, {8, mute ? 1.0f : 0.0f}};
-    for (const auto& s : settings)
-        kofx.GetParamPtr(s.param)->SetValue(s.value);
+    Effect fx(rate, 2);
+    fx.Set(kVavoThresh, -6.0f);
+    fx.Set(kVavoOutLevel, -0.1f);
+    fx.Set(kVavoDitherEnable, 1.0f);
+    fx.Set(kVavoDitherNumBits, (float)bits);
+    fx.Set(kVavoDitherShape, (float)shape);
+    fx.Set(kVavoDitherMute, mute ? 1.0f : 0.0f);
     constexpr int kBlock = 512;
     std::vector<float> left(kBlock), right(kBlock);
     float* chans[2] = {left.data(), right.data()};
@@ -212,7 +206,7 @@ double DitheredExcessDb(float rate, int shape, int bits, bool mute = false)
             left[i] = std::fmod((pos + i) * 50.0 / rate, 1.0) < 0.5 ? 2.0f : -2.0f;
             right[i] = -left[i];
         }
-        kofx.Process(chans, chans, kBlock);
+        fx.kofx.Process(chans, chans, kBlock);
         for (int i = 0; i < kBlock; ++i)
             peak = std::max({peak, (double)std::fabs(left[i]), (double)std::fabs(right[i])});
     }
@@ -408,7 +402,7 @@ TEST(UserManualFigures, StereoLinkAsTheManualGivesIt)
         juce::String::formatted(
             "with the left channel peaking at 0 dBFS and the right one at -26 dBFS, the Default "
             "settings take %.0f dB off the left channel and off the right one too, which leaves "
-            "at %.1f dBFS instead of %.1f dBFS.",
+            "it at %.1f dBFS instead of %.1f dBFS.",
             -leftGain, right, -26.0 + makeup)
             .toStdString();
     EXPECT_NE(text.find(said), std::string::npos) << said;
