@@ -219,6 +219,15 @@ bool ApplySetting(juce::AudioPluginInstance& plugin, const EffectUnits& units,
     }
     const auto choice = Choice(*p, value);
     const bool normalised = value.startsWithChar('@') && StartsWithNumber(value.substring(1));
+    // A parameter of named steps takes only those names: a mistyped one that
+    // starts with a digit ("48 kHz Shape2") must not be read as a number.
+    if (choice.isEmpty() && !normalised && !Choices(*p).isEmpty())
+    {
+        std::fprintf(
+            stderr, "brimline-host: \"%s\" is none of the choices of \"%s\": %s, or @X (0..1)\n",
+            value.toRawUTF8(), name.toRawUTF8(), Choices(*p).joinIntoString(", ").toRawUTF8());
+        return false;
+    }
     if (choice.isEmpty() && !normalised && !StartsWithNumber(value))
     {
         std::fprintf(stderr,

@@ -223,6 +223,9 @@ TEST_F(HostCommand, ArgumentsItCannotUseAreRefusedWithTheReason)
         {"--in missing.wav", 1, "cannot read"},
         {"--format lv2 --set Threshold=loud", 1, "\"loud\" is no value of \"Threshold\""},
         {"--set Treble=3", 1, "no parameter \"Treble\""},
+        {"--format lv2 --set \"Noise Shape=48 kHz Shape2\"", 1,
+         "\"48 kHz Shape2\" is none of the choices of \"Noise Shape\""},
+        {"--set \"Dither Enable=1\"", 1, "\"1\" is none of the choices of \"Dither Enable\""},
     };
     ASSERT_TRUE(folder.createDirectory());
     for (const auto& c : cases)
