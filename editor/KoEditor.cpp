@@ -9,10 +9,6 @@
 #include "fx/FxUIParam.h"
 #include "log/KoLog.h"
 
-#if JUCE_LINUX || JUCE_BSD
-#include <sys/stat.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -34,6 +30,14 @@ int StoredScalePct(juce::PropertiesFile& prefs)
 {
     const int percent = prefs.getIntValue("InterfaceScale", 0);
     return percent < 1 ? 100 : percent;
+}
+
+// The preferences file as it is on disk now. Its modification time to the
+// nanosecond and its inode (a save replaces the file) tell two saves of one
+// size within a second apart, which JUCE's whole seconds would not.
+PresetFileId PrefsFileId(const juce::PropertiesFile& prefs)
+{
+    return PresetFileStat(prefs.getFile().getFullPathName().toStdString());
 }
 } // namespace
 
@@ -158,7 +162,7 @@ void KoEditor::takeCurrentInterfaceScale()
 {
     // Taken before the read: a write that comes after it is seen later.
     if (processor.prefs != nullptr)
-        prefsSeen = StampOf(processor.prefs->getFile());
+        prefsSeen = PrefsFileId(*processor.prefs);
     // A file that cannot be read leaves the process's scale as it is.
     if (gKoScaleChoiceUnsaved || processor.prefs == nullptr || !processor.reloadPrefs())
         resizeToInterfaceScale();
@@ -166,24 +170,6 @@ void KoEditor::takeCurrentInterfaceScale()
         setInterfaceScalePct(StoredScalePct(*processor.prefs));
     hostWindowWatch.start();
     scaleFollower.startTimer(kScaleFollowMs);
-}
-
-KoEditor::FileStamp KoEditor::StampOf(const juce::File& f)
-{
-#if JUCE_LINUX || JUCE_BSD
-    // JUCE's modification time has whole seconds: two saves of one size
-    // within a second would look the same. A save replaces the file, so its
-    // inode tells them apart too.
-    struct stat st
-    {
-    };
-    if (stat(f.getFullPathName().toRawUTF8(), &st) != 0)
-        return {};
-    return {(juce::int64)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec,
-            (juce::int64)st.st_size, (juce::int64)st.st_ino};
-#else
-    return {f.getLastModificationTime().toMilliseconds(), f.getSize(), 0};
-#endif
 }
 
 void KoEditor::followStoredInterfaceScale()
@@ -194,7 +180,7 @@ void KoEditor::followStoredInterfaceScale()
     if (prefs == nullptr || prefs->getFile() == juce::File() || gKoScaleChoiceUnsaved ||
         prefs->needsToBeSaved())
         return;
-    const FileStamp now = StampOf(prefs->getFile());
+    const PresetFileId now = PrefsFileId(*prefs);
     if (now == prefsSeen)
         return;
     prefsSeen = now;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KoProcessor.h"
+#include "PresetFileIO.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -149,22 +150,12 @@ private:
         KoEditor& editor;
     };
 
-    // What the preferences file looked like when this editor last read it.
-    struct FileStamp
-    {
-        juce::int64 modified = 0, size = -1, inode = 0;
-        bool operator==(const FileStamp& o) const
-        {
-            return modified == o.modified && size == o.size && inode == o.inode;
-        }
-    };
-    static FileStamp StampOf(const juce::File& f);
-
     juce::Component content;
     juce::Rectangle<int> contentArea;
     juce::Array<KoEditText*> focusableTexts;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
     HostWindowWatch hostWindowWatch{*this};
-    FileStamp prefsSeen;
+    // What the preferences file looked like when this editor last read it.
+    PresetFileId prefsSeen;
     ScaleFollower scaleFollower{*this};
 };

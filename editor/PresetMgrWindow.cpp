@@ -156,7 +156,7 @@ KoPresetResult KoApplyPresetManager(KoPresetBanks& presets, PresetListEditor& li
 }
 
 bool KoFillPresetManager(KoPresetBanks& presets, PresetListEditor& list,
-                         std::vector<std::string>* base, juce::Component* owner)
+                         std::vector<std::string>* base)
 {
     std::vector<p_tag*> copy;
     if (!presets.CopyUserPresets(&copy, base))
@@ -164,11 +164,9 @@ bool KoFillPresetManager(KoPresetBanks& presets, PresetListEditor& list,
     list.setPresets(&copy);
     // A press on Rename or Delete may still come after the window the
     // command serves went, and presets with it: the copy stays as it is.
-    list.beforeEdit =
-        [&presets, base, named = owner != nullptr,
-         alive = juce::Component::SafePointer<juce::Component>(owner)](std::vector<p_tag*>* working)
+    list.beforeEdit = [&presets, base](std::vector<p_tag*>* working)
     {
-        if (!named || alive != nullptr)
+        if (!KoDialogOwnerScope::ownerGone())
             presets.RebaseUserPresets(working, base);
     };
     return true;
@@ -179,7 +177,7 @@ KoDialogResult KoRunPresetManager(KoPresetBanks& presets, juce::Component* owner
     const KoDialogOwnerScope scope(owner);
     std::vector<std::string> base;
     PresetMgrWindow window;
-    if (!KoFillPresetManager(presets, window.content.listEditor, &base, owner))
+    if (!KoFillPresetManager(presets, window.content.listEditor, &base))
         return {false, {false, "There is not enough memory to open the Preset Manager."}};
 
     const juce::Rectangle<int> area = KoDialogScreenArea(window);

@@ -57,10 +57,11 @@ private:
 // as the file's entries; before Rename and Delete act, the list takes in
 // what another program saved since (KoPresetBanks::RebaseUserPresets), so
 // they act on the preset the user sees. presets and base must outlive the
-// list's use, or owner (the window that owns presets) be gone by then, when
-// the list no longer looks at presets. False when memory runs out.
+// list's use, or a window named by an open KoDialogOwnerScope (the one that
+// owns presets) be gone by then, when the list no longer looks at presets.
+// False when memory runs out.
 bool KoFillPresetManager(KoPresetBanks& presets, PresetListEditor& list,
-                         std::vector<std::string>* base, juce::Component* owner = nullptr);
+                         std::vector<std::string>* base);
 
 // OK of the Preset Manager: the working copy (taken from the list) becomes
 // the main group's user list, keeping what another editor saved since the
