@@ -8,6 +8,7 @@
 
 #include <X11/Xproto.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -174,8 +175,17 @@ bool XHostErrorsHandlerIsCurrent()
 
 XHostSide::XHostSide() : display(XOpenDisplay(nullptr))
 {
-    if (display != nullptr)
-        AddHostDisplay(Dpy(display));
+    if (display == nullptr)
+        return;
+    // A connection opened where a closed one was counts its requests from
+    // the start again: the closed one's errors would pass for its own.
+    {
+        const std::lock_guard<std::mutex> lock(gSeenLock);
+        gSeen.erase(std::remove_if(gSeen.begin(), gSeen.end(),
+                                   [this](const XHostError& e) { return e.display == display; }),
+                    gSeen.end());
+    }
+    AddHostDisplay(Dpy(display));
 }
 
 XHostSide::~XHostSide()
