@@ -568,7 +568,8 @@ TEST_F(DialogWindows, EveryDialogIsPaintedWholeWhenItFirstShows)
 // the first button, Escape with the last.
 TEST_F(DialogWindows, MessagesShowThePathWholeAndAnswerReturnAndEscape)
 {
-    const juce::String path = "/home/someone/.local/share/Kovaro/Brimline 6/Tidewell 6 Manual.pdf";
+    const juce::String path =
+        "/home/someone/Mastering exports/Album presets/Brimline 6 presets.txt";
     const struct
     {
         const char* how;
@@ -591,9 +592,10 @@ TEST_F(DialogWindows, MessagesShowThePathWholeAndAnswerReturnAndEscape)
                 else
                     Close(d);
             })});
-        const int answer = KoRunMessageDialog(
-            "Open User Manual failed", "The user manual was not found. It is expected at:\n" + path,
-            {"Yes", "No"});
+        const int answer = KoRunMessageDialog("File already exists",
+                                              "There's already a file called:\n" + path +
+                                                  "\nAre you sure you want to overwrite it?",
+                                              {"Overwrite", "Cancel"});
         EXPECT_TRUE(script.finished());
         EXPECT_EQ(answer, c.want);
         EXPECT_TRUE(lines.contains(path)) << lines.joinIntoString("|");
