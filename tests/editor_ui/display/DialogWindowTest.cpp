@@ -36,16 +36,31 @@ void Picture(juce::Component& w, const char* name)
 #endif
 }
 
+// Whether the chooser's list holds at least one file: the browser reads its
+// folder on a thread of its own.
+bool ListsAFile(juce::Component& chooser)
+{
+    if (auto* list = dynamic_cast<juce::FileListComponent*>(&chooser))
+        return list->getModel() != nullptr && list->getModel()->getNumRows() > 0;
+    for (auto* child : chooser.getChildren())
+        if (ListsAFile(*child))
+            return true;
+    return false;
+}
+
 // Puts file in the chooser, then presses Return from the message loop: the
 // question or message that may follow runs a modal loop of its own, which a
 // script's step must not be inside. picture: a name to leave the chooser's
-// picture under first.
+// picture under first, with the folder listed when the file is in it.
 void ChooseAndReturnLater(KoFileChooserDialog& d, const juce::File& file,
                           const char* picture = nullptr)
 {
     auto& browser = d.getChooserComponent().browser;
     browser.setRoot(file.getParentDirectory());
     browser.setFileName(file.getFileName());
+    if (picture != nullptr && file.existsAsFile())
+        for (int ms = 0; ms < 1000 && !ListsAFile(d); ms += 10)
+            juce::Thread::sleep(10);
     juce::Component::SafePointer<KoFileChooserDialog> safe(&d);
     juce::MessageManager::callAsync(
         [safe, picture]
