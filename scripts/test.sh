@@ -30,13 +30,13 @@ start_virtual_display
 echo "virtual X server on $DISPLAY"
 (cd build && ctest -j "$BRIMLINE_JOBS" --output-on-failure --timeout 600)
 
-SAN_ARGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DBRIMLINE_PLUGIN=OFF -DBRIMLINE_BENCH=OFF)
+SAN_ARGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DBRIMLINE_BENCH=OFF)
 
 echo "== everything under address and undefined-behaviour sanitizers"
 # The plug-in, its editor and their tests too: a dialog that outlives its
 # editor, or a test's listener that dies before its fader, shows only here.
-# The two window-manager programs stay in the Release tree: they time what a
-# window shows against the window manager's loop.
+# The window-manager programs (label wm) stay in the Release tree: they time
+# what a window shows against the window manager's loop.
 configure_tree build-asan "${SAN_ARGS[@]}" -DBRIMLINE_SANITIZE=address,undefined,float-cast-overflow \
     -DBRIMLINE_PLUGIN=ON
 build_tree build-asan

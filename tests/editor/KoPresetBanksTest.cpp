@@ -1010,6 +1010,20 @@ TEST_F(Banks, TwoProgramsSavingAtOnceLoseNothing)
                     ::usleep(10000);
                 }
             });
+        // Stopped however the case ends: a failed check must not leave the
+        // thread running, which would end the whole program.
+        struct Join
+        {
+            std::atomic<bool>& stop;
+            std::thread& thread;
+            void now()
+            {
+                stop = true;
+                if (thread.joinable())
+                    thread.join();
+            }
+            ~Join() { now(); }
+        } join{stop, third};
         Other mine(c.mine);
         SaveMany(mine.banks, "parent", kEach);
         char byte = 0;
@@ -1018,8 +1032,7 @@ TEST_F(Banks, TwoProgramsSavingAtOnceLoseNothing)
         ASSERT_EQ(::write(go[1], &byte, 1), 1);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        stop = true;
-        third.join();
+        join.now();
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         for (int fd : {done[0], done[1], go[0], go[1]})
             ::close(fd);
@@ -1432,30 +1445,6 @@ TEST_F(Banks, AFileCutShortCostsNoneOfThisProgramsPresets)
 
 namespace
 {
-// The file at path as a save of the program that read it last would see it
-// by its stat: device, inode number, size and modification time.
-struct StatId
-{
-    explicit StatId(const std::string& path)
-    {
-        struct stat st;
-        EXPECT_EQ(::stat(path.c_str(), &st), 0);
-        dev = st.st_dev;
-        ino = st.st_ino;
-        size = st.st_size;
-        mtime = st.st_mtim;
-    }
-    bool operator==(const StatId& o) const
-    {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec;
-    }
-    dev_t dev;
-    ino_t ino;
-    off_t size;
-    timespec mtime;
-};
-
 // What the file system does when it gives a new file the inode number of
 // one just removed: the bytes path holds now go into the old file that
 // keep still names (a second link, made when the other program read it),
@@ -1467,8 +1456,9 @@ void IntoTheOldInode(const std::string& path, const std::string& keep)
 }
 
 // Puts a modification time back, as cp -p, touch -r and rsync -t do.
-void SetTime(const std::string& path, const timespec& mtime)
+void SetTime(const std::string& path, const PresetFileId& seen)
 {
+    const timespec mtime{(time_t)seen.mtimeSec, (long)seen.mtimeNsec};
     const timespec times[2] = {mtime, mtime};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
@@ -1496,13 +1486,13 @@ TEST_F(Banks, AnotherProgramsSaveIsKnownByItsBytesNotItsInodeSizeOrTime)
     const struct
     {
         const char* what;
-        std::function<void(Other&, const StatId&)> change;
+        std::function<void(Other&, const PresetFileId&)> change;
         bool sameSizeAndTime;
         std::vector<std::string> want; // after this program's Save As "New"
         float threshold;               // P's, as the file holds it then
     } cases[] = {
         {"two deletions, the second file on the first one's inode",
-         [&](Other& o, const StatId&)
+         [&](Other& o, const PresetFileId&)
          {
              ASSERT_TRUE(Manage(o.banks,
                                 [](std::vector<p_tag*>& l)
@@ -1524,24 +1514,24 @@ TEST_F(Banks, AnotherProgramsSaveIsKnownByItsBytesNotItsInodeSizeOrTime)
          {"P", "Q", "New"},
          -6},
         {"two saves of P in one second, the second on the first one's inode",
-         [&](Other& o, const StatId& seen)
+         [&](Other& o, const PresetFileId& seen)
          {
              o.main.SelectPreset(o.main.GetNumFactory());
              SaveThreshold(o.banks, o.main, -7);
              SaveThreshold(o.banks, o.main, -8);
              IntoTheOldInode(path, keep);
-             SetTime(path, seen.mtime);
+             SetTime(path, seen);
          },
          true,
          {"Q", "C", "D", "New", "P"},
          -8},
         {"a hand edit of the same size that put the old time back",
-         [&](Other&, const StatId& seen)
+         [&](Other&, const PresetFileId& seen)
          {
              std::string text = PresetTestFolder::Read(path);
              text.replace(text.find("-6"), 2, "-9");
              PresetTestFolder::Write(path, text); // in place
-             SetTime(path, seen.mtime);
+             SetTime(path, seen);
          },
          true,
          {"Q", "C", "D", "New", "P"},
@@ -1556,11 +1546,11 @@ TEST_F(Banks, AnotherProgramsSaveIsKnownByItsBytesNotItsInodeSizeOrTime)
                                             Entry("C", Values(kCd)), Entry("D", Values(kCd))}));
         main.ClearUserList();
         banks.LoadUserPresets();
-        const StatId seen(path);
+        const PresetFileId seen = PresetFileStat(path);
         ASSERT_EQ(::link(path.c_str(), keep.c_str()), 0);
         Other other(path);
         c.change(other, seen);
-        const StatId now(path);
+        const PresetFileId now = PresetFileStat(path);
         EXPECT_EQ(now.ino, seen.ino);
         EXPECT_EQ(now == seen, c.sameSizeAndTime);
 
@@ -1606,11 +1596,11 @@ TEST_F(Banks, AnotherProgramsSaveIsKnownOnAWholeSecondFileSystem)
     Other other(file);
     main.SelectPreset(main.GetNumFactory());
     SaveThreshold(banks, main, -5);
-    const StatId seen(file);
+    const PresetFileId seen = PresetFileStat(file);
     other.main.SelectPreset(other.main.GetNumFactory());
     SaveThreshold(other.banks, other.main, -7);
     SaveThreshold(other.banks, other.main, -8);
-    const StatId now(file);
+    const PresetFileId now = PresetFileStat(file);
     if (now == seen)
         std::printf("the other program's save left inode, size and time as they were\n");
 

@@ -173,11 +173,10 @@ juce::StringArray Choices(const juce::AudioProcessorParameter& p)
     return choices;
 }
 
-// The choice of the parameter that text names, exactly or in other letter
-// case, as the parameter names it; "" when it names none.
-juce::String Choice(const juce::AudioProcessorParameter& p, const juce::String& text)
+// The one of choices that text names, exactly or in other letter case, as
+// the parameter names it; "" when it names none.
+juce::String Choice(const juce::StringArray& choices, const juce::String& text)
 {
-    const auto choices = Choices(p);
     for (const auto& c : choices)
         if (c == text)
             return c;
@@ -217,15 +216,16 @@ bool ApplySetting(juce::AudioPluginInstance& plugin, const EffectUnits& units,
                      name.toRawUTF8());
         return false;
     }
-    const auto choice = Choice(*p, value);
+    const auto choices = Choices(*p);
+    const auto choice = Choice(choices, value);
     const bool normalised = value.startsWithChar('@') && StartsWithNumber(value.substring(1));
     // A parameter of named steps takes only those names: a mistyped one that
     // starts with a digit ("48 kHz Shape2") must not be read as a number.
-    if (choice.isEmpty() && !normalised && !Choices(*p).isEmpty())
+    if (choice.isEmpty() && !normalised && !choices.isEmpty())
     {
-        std::fprintf(
-            stderr, "brimline-host: \"%s\" is none of the choices of \"%s\": %s, or @X (0..1)\n",
-            value.toRawUTF8(), name.toRawUTF8(), Choices(*p).joinIntoString(", ").toRawUTF8());
+        std::fprintf(stderr,
+                     "brimline-host: \"%s\" is none of the choices of \"%s\": %s, or @X (0..1)\n",
+                     value.toRawUTF8(), name.toRawUTF8(), choices.joinIntoString(", ").toRawUTF8());
         return false;
     }
     if (choice.isEmpty() && !normalised && !StartsWithNumber(value))

@@ -48,7 +48,6 @@ XErrorEvent MakeError(Display* d)
     XDestroyWindow(d, gone);
     XSync(d, False);
     XErrorEvent asked{};
-    asked.type = 0;
     asked.display = d;
     asked.serial = NextRequest(d);
     asked.error_code = BadWindow;

@@ -164,6 +164,7 @@ TEST_F(HostCommand, EveryExampleOfTheReadmeTheMainScriptAndTheManualRunsAsWritte
             ASSERT_EQ(r.exitCode, 0) << r.output;
             // The result has the song's channels and length.
             const juce::File out = Written(r.output);
+            ASSERT_TRUE(out.existsAsFile()) << r.output;
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatReader> reader(
                 wav.createReaderFor(out.createInputStream().release(), true));

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <vector>
 
 // After gtest and JUCE: Xlib's macros (None, Bool...) clash with their names.
 #include <X11/Xlib.h>

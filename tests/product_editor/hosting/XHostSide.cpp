@@ -33,7 +33,7 @@ void Sleep(int ms)
 std::array<std::atomic<Display*>, 8> gHostDisplays{};
 std::mutex gSeenLock;
 std::vector<XHostError> gSeen;
-XErrorHandler gInstalled = nullptr;
+bool gInstalled = false;
 
 bool IsHosts(Display* d)
 {
@@ -151,12 +151,12 @@ bool SpeaksXEmbed(Display* d, ::Window w, Atom info)
 
 void XHostErrorsInstall()
 {
-    if (gInstalled != nullptr)
+    if (gInstalled)
         return;
     if (auto* juceDisplay = juce::XWindowSystem::getInstance()->getDisplay())
         AddHostDisplay(juceDisplay);
     XSetErrorHandler(HostHandler);
-    gInstalled = HostHandler;
+    gInstalled = true;
 }
 
 std::vector<XHostError> XHostErrorsSeen()
